@@ -1,0 +1,47 @@
+# Helpers shared by the CMake files of the tree.
+
+# korvelin_sources(<out-var> <dir>): every .cpp below <dir> for this build. Files under a win32/ folder
+# or ending in .win.cpp are Windows-only; under sim/ or ending in .sim.cpp Linux-only.
+function(korvelin_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(keep)
+  foreach(f IN LISTS all)
+    if(f MATCHES "/tests/")
+      continue()
+    endif()
+    if(f MATCHES "(/win32/|\\.win\\.cpp$)" AND NOT KORVELIN_WINDOWS)
+      continue()
+    endif()
+    if(f MATCHES "(/sim/|\\.sim\\.cpp$)" AND KORVELIN_WINDOWS)
+      continue()
+    endif()
+    list(APPEND keep "${f}")
+  endforeach()
+  set(${out} ${keep} PARENT_SCOPE)
+endfunction()
+
+# korvelin_test(<name> DIR <dir> LIBS <libs...>): one GoogleTest executable from <dir>/*.test.cpp
+# (both builds), *.sim.test.cpp (Linux only) and *.win.test.cpp (Windows only), registered with CTest.
+# Windows test executables run under wine64 through the cross-compiling emulator.
+function(korvelin_test name)
+  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
+  set(srcs)
+  foreach(f IN LISTS all)
+    if(f MATCHES "\\.sim\\.test\\.cpp$" AND KORVELIN_WINDOWS)
+      continue()
+    endif()
+    if(f MATCHES "\\.win\\.test\\.cpp$" AND NOT KORVELIN_WINDOWS)
+      continue()
+    endif()
+    list(APPEND srcs "${f}")
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvelin_testing GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KORVELIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVELIN_TEST_BIN=$<TARGET_FILE_DIR:Korvelin>" TIMEOUT 900)
+endfunction()

@@ -1,0 +1,125 @@
+#include "config.h"
+
+#include "../../../platform/os/env.h"
+#include "store.h"
+
+namespace config {
+
+using store::json;
+
+fs::path dir() {
+    if (auto v = os::env("KORVELIN_DATA")) return fs::path(*v);
+    if (auto v = os::env("LOCALAPPDATA")) return fs::path(*v) / "Korvelin";
+    return os::temp_dir() / "Korvelin";
+}
+
+namespace {
+
+bool take_text(const json& v, std::string& out) {
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
+    return true;
+}
+
+bool take_flag(const json& v, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+}
+
+bool take_dim(const json& v, std::uint32_t& out) {
+    // a whole number written without fraction or exponent, 0..4294967295
+    if (v.is_number_unsigned()) {
+        auto n = v.get<std::uint64_t>();
+        if (n > 0xFFFFFFFFull) return false;
+        out = std::uint32_t(n);
+        return true;
+    }
+    if (v.is_number_integer() && v.get<std::int64_t>() == 0) {  // "-0"
+        out = 0;
+        return true;
+    }
+    return false;
+}
+
+bool take_list(const json& v, std::vector<std::string>& out) {
+    if (!v.is_array()) return false;
+    std::vector<std::string> items;
+    for (auto& e : v) {
+        if (!e.is_string()) return false;
+        items.push_back(e.get<std::string>());
+    }
+    out = std::move(items);
+    return true;
+}
+
+// Field i (declaration order) from v.
+bool take(Config& c, std::size_t i, const json& v) {
+    switch (i) {
+        case 0: return take_text(v, c.bg);
+        case 1: return take_text(v, c.clk);
+        case 2: return take_text(v, c.mid);
+        case 3: return take_dim(v, c.dim);
+        case 4: return take_text(v, c.rgb);
+        case 5: return take_text(v, c.spd);
+        case 6: return take_text(v, c.size);
+        case 7: return take_flag(v, c.text);
+        case 8: return take_flag(v, c.photo);
+        case 9: return take_flag(v, c.ball);
+        case 10: return take_flag(v, c.h24);
+        case 11: return take_list(v, c.cover);
+    }
+    return false;
+}
+
+constexpr const char* keys[12] = {"bg", "clk", "mid", "dim", "rgb", "spd", "size", "text", "photo", "ball", "h24", "cover"};
+
+}  // namespace
+
+std::optional<Config> parse(std::string_view text) {
+    auto j = store::parse(text);
+    if (!j) return std::nullopt;
+    Config c;
+    if (j->is_array()) {
+        if (j->size() > 12) return std::nullopt;
+        for (std::size_t i = 0; i < j->size(); ++i)
+            if (!take(c, i, (*j)[i])) return std::nullopt;
+        return c;
+    }
+    if (!j->is_object()) return std::nullopt;
+    if (store::has_duplicate_top_keys(text)) return std::nullopt;
+    for (auto& [k, v] : j->items())
+        for (std::size_t i = 0; i < 12; ++i)
+            if (k == keys[i] && !take(c, i, v)) return std::nullopt;
+    return c;
+}
+
+Config load() {
+    auto text = store::read(dir() / "narvo.json");
+    if (!text) return Config::defaults();
+    return parse(*text).value_or(Config::defaults());
+}
+
+std::string to_text(const Config& c) {
+    json j;
+    j["bg"] = c.bg;
+    j["clk"] = c.clk;
+    j["mid"] = c.mid;
+    j["dim"] = c.dim;
+    j["rgb"] = c.rgb;
+    j["spd"] = c.spd;
+    j["size"] = c.size;
+    j["text"] = c.text;
+    j["photo"] = c.photo;
+    j["ball"] = c.ball;
+    j["h24"] = c.h24;
+    j["cover"] = c.cover;
+    return store::pretty(j);
+}
+
+os::Result<void> save(const Config& c, const fs::path& folder) {
+    return store::save(folder, "narvo.json", to_text(c),
+                       [](std::string_view old) { return parse(old).has_value(); });
+}
+
+}  // namespace config

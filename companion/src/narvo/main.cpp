@@ -1,0 +1,2 @@
+// Process entry of Narvo.exe.
+int main() { return 0; }

@@ -1,0 +1,45 @@
+// The built-in simulated gaming PC.
+#include "machine.h"
+
+namespace sim {
+
+namespace {
+
+void base(Machine& m) {
+    m.folders = {
+        {"local_app_data", "Users/Player/AppData/Local"},
+        {"roaming_app_data", "Users/Player/AppData/Roaming"},
+        {"documents", "Users/Player/Documents"},
+        {"profile", "Users/Player"},
+        {"program_data", "ProgramData"},
+        {"windows", "Windows"},
+        {"system", "Windows/System32"},
+        {"program_files", "Program Files"},
+    };
+    const char* nt = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    put(m, nt, "ProductName", os::reg::sz("Windows 10 Pro"));  // Windows 11 still reports 10 here
+    put(m, nt, "DisplayVersion", os::reg::sz("23H2"));
+    put(m, nt, "CurrentBuild", os::reg::sz("22631"));
+    put(m, nt, "CurrentBuildNumber", os::reg::sz("22631"));
+    put(m, nt, "UBR", os::reg::dword(4602));
+    put(m, nt, "EditionID", os::reg::sz("Professional"));
+    put_key(m, "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+}
+
+void screens(Machine& m) {
+    m.monitors = {
+        {"\\\\.\\DISPLAY1", 0, 0, 2560, 1440, true},
+        {"\\\\.\\DISPLAY2", -1920, 180, 1920, 1080, false},
+    };
+}
+
+}  // namespace
+
+Machine default_pc() {
+    Machine m;
+    base(m);
+    screens(m);
+    return m;
+}
+
+}  // namespace sim

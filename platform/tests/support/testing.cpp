@@ -1,0 +1,52 @@
+#include "testing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "../../os/env.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    static std::atomic<unsigned> n{0};
+    std::random_device rd;
+    path_ = fs::temp_directory_path() /
+            ("korvelin-test-" + std::to_string(os::process_id()) + "-" + std::to_string(n++) + "-" + std::to_string(rd()));
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void set_env(const std::string& name, const std::optional<std::string>& value) { os::set_env(name, value); }
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    old_ = os::env(name_);
+    set_env(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { set_env(name_, old_); }
+
+std::string fixture(const std::string& relative) {
+    std::ifstream f(fs::path(KORVELIN_SOURCE_DIR) / relative, std::ios::binary);
+    if (!f) throw std::runtime_error("missing fixture " + relative);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+}  // namespace testing_support
