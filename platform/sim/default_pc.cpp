@@ -39,6 +39,18 @@ Machine default_pc() {
     Machine m;
     base(m);
     screens(m);
+    defaults(m.processes);
+    defaults(m.desktop);
+    defaults(m.shell);
+    defaults(m.power);
+    defaults(m.drives);
+    defaults(m.firmware);
+    defaults(m.sensors);
+    defaults(m.network);
+    defaults(m.devices);
+    defaults(m.nvidia);
+    defaults(m.services);
+    defaults(m.restore);
     return m;
 }
 

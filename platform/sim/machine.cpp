@@ -73,6 +73,18 @@ std::string to_json(const Machine& m) {
     }
     j["registry"] = reg;
     j["monitors"] = m.monitors;
+    j["processes"] = m.processes;
+    j["desktop"] = m.desktop;
+    j["shell"] = m.shell;
+    j["power"] = m.power;
+    j["drives"] = m.drives;
+    j["firmware"] = m.firmware;
+    j["sensors"] = m.sensors;
+    j["network"] = m.network;
+    j["devices"] = m.devices;
+    j["nvidia"] = m.nvidia;
+    j["services"] = m.services;
+    j["restore"] = m.restore;
     return j.dump(2);
 }
 
@@ -92,6 +104,18 @@ Machine from_json(const std::string& text) {
         }
     }
     get_to(j, "monitors", m.monitors);
+    get_to(j, "processes", m.processes);
+    get_to(j, "desktop", m.desktop);
+    get_to(j, "shell", m.shell);
+    get_to(j, "power", m.power);
+    get_to(j, "drives", m.drives);
+    get_to(j, "firmware", m.firmware);
+    get_to(j, "sensors", m.sensors);
+    get_to(j, "network", m.network);
+    get_to(j, "devices", m.devices);
+    get_to(j, "nvidia", m.nvidia);
+    get_to(j, "services", m.services);
+    get_to(j, "restore", m.restore);
     return m;
 }
 

@@ -2,8 +2,9 @@
 // Machine in code; the runnable Linux program keeps its Machine in sim-machine.json in the data folder,
 // so that its child processes (agent, elevated workers) see the same PC.
 //
-// Adding a facility: a field (or a small struct) here, its JSON names in machine.cpp, and its default
-// in default_pc(). Fields missing from a saved file take their defaults.
+// Each facility keeps its state in its own struct (state/<name>.h and .cpp: fields, JSON, defaults);
+// a new facility adds one member below and one line each in machine.cpp and default_pc.cpp. Fields
+// missing from a saved file take their defaults.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,18 @@
 #include <vector>
 
 #include "../os/registry.h"
+#include "state/desktop.h"
+#include "state/devices.h"
+#include "state/drives.h"
+#include "state/firmware.h"
+#include "state/network.h"
+#include "state/nvidia.h"
+#include "state/power.h"
+#include "state/processes.h"
+#include "state/restore.h"
+#include "state/sensors.h"
+#include "state/services.h"
+#include "state/shell.h"
 
 namespace sim {
 
@@ -43,6 +56,20 @@ struct Machine {
     // The registry, keyed by the lower-cased full path ("hklm\software\microsoft").
     std::map<std::string, RegKey> registry;
     std::vector<Monitor> monitors;
+
+    // One member per facility, each in its own state/<name>.h with its JSON and defaults.
+    Processes processes;
+    Desktop desktop;
+    Shell shell;
+    Power power;
+    Drives drives;
+    Firmware firmware;
+    Sensors sensors;
+    Network network;
+    Devices devices;
+    Nvidia nvidia;
+    Services services;
+    Restore restore;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

@@ -7,10 +7,25 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "../../os/env.h"
 
 namespace testing_support {
+
+namespace {
+
+// A test program started as a child by a process test behaves as the child asks through its
+// environment: KORVELIN_TEST_CHILD_SLEEP_MS, then exit with KORVELIN_TEST_CHILD_EXIT.
+[[maybe_unused]] const bool child_mode = [] {
+    auto code = os::env("KORVELIN_TEST_CHILD_EXIT");
+    if (!code) return false;
+    if (auto ms = os::env("KORVELIN_TEST_CHILD_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(*ms)));
+    std::exit(std::stoi(*code));
+}();
+
+}  // namespace
 
 TempDir::TempDir() {
     static std::atomic<unsigned> n{0};

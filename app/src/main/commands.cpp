@@ -1,0 +1,50 @@
+// The compiled-in command table. Each module declares its command functions in its commands header;
+// a command joins the table here once its module is built. Grouped by module so that modules added side
+// by side touch different lines. Lookup is by exact name; the order carries no meaning.
+#include "dispatch.h"
+
+// Module command headers, one per line:
+// #include "main/shell_commands.h"
+// #include "opening/commands.h"
+// #include "update/commands.h"
+// #include "diag/commands.h"
+// #include "mon/commands.h"
+// #include "net/commands.h"
+// #include "gear/commands.h"
+// #include "boost/commands.h"
+// #include "korv_mode/commands.h"
+// #include "cleanup/commands.h"
+// #include "games/commands.h"
+// #include "gpu/commands.h"
+// #include "bench/commands.h"
+
+namespace cmd {
+
+namespace {
+
+// The commands the page may send: name, where it runs, its work.
+const Command commands[] = {
+    // shell: boot, status, save_narvo, start_narvo, stop_narvo, open_setting, sell_open, crash_clear,
+    // about_info, quit, set_sound, save_pc, open_korvelin, open_link, undo_all, profile_*
+
+    // opening: ready
+
+    // update: update_install, update_check, update_auto, update_state
+
+    // diagnosis: netsec, recorders_close, recorders_running, diagnose, open_tool, defender_scan,
+    // mon_resmon, mon_procs, mon_checks, mon_now, net_ping, gear, net_bloat_live, net_bloat,
+    // net_servers, net_games
+
+    // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
+    // korv_auto_get, scan_clean, do_clean
+
+    // games, graphics and benchmarks: bench_*, gpu_*, game_*
+
+    {"", Kind::sync, nullptr},  // end marker, never matched (no call has an empty name that reaches here)
+};
+
+}  // namespace
+
+std::span<const Command> table() { return std::span<const Command>(commands, std::size(commands) - 1); }
+
+}  // namespace cmd

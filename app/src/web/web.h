@@ -1,0 +1,32 @@
+// The HTTPS client: one request, one answer, to an address that passed the URL gate. HTTPS on port
+// 443 only, TLS 1.2 or newer, a size cap on the body, every failure one finished sentence.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace web {
+
+struct Url {
+    std::string host;
+    std::string path;
+};
+
+// "https://" (lower case), then a host of 1..253 ASCII letters, digits, '-' and '.', then a path of
+// printable ASCII without '#' ("/" when absent); nothing otherwise.
+std::optional<Url> check_url(std::string_view url);
+
+struct Response {
+    std::uint16_t status = 0;  // any HTTP status; the caller decides what is an error
+    std::string body;
+};
+
+// Blocks the calling thread: run it on the pool for blocking work. Errors: "Not a safe address.",
+// "Korvelin could not reach the internet.", "The download was bigger than expected, so Korvelin stopped
+// it.", "The download stopped part way.".
+std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,
+                                             std::string_view content_type, std::uint64_t max);
+
+}  // namespace web

@@ -1,0 +1,56 @@
+// The crash note: its exact text, and that a fatal error and an uncaught exception both write it.
+#include "main/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/os/files.h"
+#include "platform/tests/support/testing.h"
+
+using testing_support::ScopedEnv;
+
+namespace {
+
+// Death tests may run the test again in a new process (always so on Windows), so the data folder must
+// have the same name in both: one fixed folder per test, emptied first.
+std::filesystem::path death_dir(const char* name) {
+    auto d = std::filesystem::temp_directory_path() / (std::string("korvelin-death-") + name);
+    std::filesystem::remove_all(d);
+    return d;
+}
+
+TEST(CrashNote, Text) {
+    EXPECT_EQ(shell::crash_note("app/src/main/entry.cpp", 12, 5, "Korvelin could not start: boom"),
+              "Korvelin 0.4.0: app/src/main/entry.cpp:12:5:\nKorvelin could not start: boom");
+    EXPECT_EQ(shell::crash_note("f.cpp", 1, 2, std::nullopt), "Korvelin 0.4.0: f.cpp:1:2");
+}
+
+TEST(CrashNoteDeathTest, FatalWritesTheNoteWithAProjectRelativeLocation) {
+    auto d = death_dir("fatal");
+    ScopedEnv e("KORVELIN_DATA", (d / "data").string());
+    EXPECT_DEATH(shell::fatal("main window"), "");
+    auto note = os::read_file(d / "data" / "crash.txt");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->rfind("Korvelin 0.4.0: app/tests/fatal.test.cpp:", 0), 0u) << *note;
+    EXPECT_EQ(note->substr(note->size() - std::string(":\nmain window").size()), ":\nmain window");
+    EXPECT_NE(note->back(), '\n');
+}
+
+TEST(CrashNoteDeathTest, UncaughtExceptionWritesTheNote) {
+    auto d = death_dir("terminate");
+    ScopedEnv e("KORVELIN_DATA", d.string());
+    EXPECT_DEATH(
+        {
+            shell::install_panic_hook();
+            // an exception leaving a thread's function reaches std::terminate
+            std::thread([] { throw std::runtime_error("bad journal"); }).join();
+        },
+        "");
+    auto note = os::read_file(d / "crash.txt");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->rfind("Korvelin 0.4.0: ", 0), 0u);
+    EXPECT_NE(note->find(":\nbad journal"), std::string::npos) << *note;
+}
+
+}  // namespace

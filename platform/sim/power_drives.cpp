@@ -1,0 +1,51 @@
+// Power status, drives and the NVIDIA driver's entry point on the simulated PC.
+#include "../os/drives.h"
+#include "../os/nvapi.h"
+#include "../os/power.h"
+#include "../os/text.h"
+#include "machine.h"
+#include "nvapi.h"
+
+namespace os::power {
+
+std::optional<Status> status() {
+    return sim::read([](const sim::Machine& m) -> std::optional<Status> {
+        if (m.power.status_fails) return std::nullopt;
+        return Status{m.power.ac_line, m.power.battery_flag, m.power.battery_percent};
+    });
+}
+
+}  // namespace os::power
+
+namespace os::drives {
+
+std::vector<Drive> list() {
+    return sim::read([](const sim::Machine& m) {
+        std::vector<Drive> out;
+        for (auto& d : m.drives.list) out.push_back({d.root, Type(d.type), d.label, d.total, d.free, true});
+        return out;
+    });
+}
+
+std::optional<bool> seek_penalty(const std::string& root) {
+    return sim::read([&](const sim::Machine& m) -> std::optional<bool> {
+        for (auto& d : m.drives.list)
+            if (os::iequals_ascii(d.root, root) && d.seek_penalty < 2) return d.seek_penalty == 1;
+        return std::nullopt;
+    });
+}
+
+}  // namespace os::drives
+
+namespace os::nvapi {
+
+bool present() {
+    return sim::read([](const sim::Machine& m) { return m.nvidia.installed; });
+}
+
+void* query(std::uint32_t id) {
+    if (!present()) return nullptr;
+    return sim::nvapi_function(id);
+}
+
+}  // namespace os::nvapi

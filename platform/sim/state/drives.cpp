@@ -1,0 +1,25 @@
+#include "drives.h"
+
+#include "json_fields.h"
+
+namespace sim {
+
+SIM_JSON(SimDrive, root, type, label, total, free, seek_penalty)
+
+void to_json(nlohmann::ordered_json& j, const Drives& v) {
+    j = nlohmann::ordered_json::object();
+    field(j, "list", v.list);
+}
+
+void from_json(const nlohmann::ordered_json& j, Drives& v) {
+    take(j, "list", v.list);
+}
+
+void defaults(Drives& v) {
+    v.list = {
+        {"C:\\", 3, "Windows", 1000202039296ull, 312540000000ull, 0},
+        {"D:\\", 3, "Games", 2000398934016ull, 402000000000ull, 1},
+    };
+}
+
+}  // namespace sim

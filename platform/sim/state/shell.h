@@ -1,0 +1,35 @@
+// Simulated PC: what the shell was asked to start or open, and how the user answers elevation prompts
+#pragma once
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Launched {
+    std::string exe;
+    std::vector<std::string> args;
+    std::string verb;
+    bool hidden = false;
+};
+
+struct Opened {
+    std::string target;
+    std::string verb;
+    std::string params;
+};
+
+struct Shell {
+    std::vector<Launched> launched;  // every program started, in order
+    std::vector<Opened> opened;      // every shell open, in order
+    bool decline_elevation = false;  // the user says no to every elevation prompt
+};
+
+void to_json(nlohmann::ordered_json& j, const Shell& v);
+void from_json(const nlohmann::ordered_json& j, Shell& v);
+// The built-in gaming PC's shell.
+void defaults(Shell& v);
+
+}  // namespace sim
