@@ -1,7 +1,9 @@
-// Power status of the PC (GetSystemPowerStatus).
+// Power status of the PC (GetSystemPowerStatus) and the power schemes (powrprof).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace os::power {
 
@@ -13,5 +15,19 @@ struct Status {
 
 // Nothing when the status cannot be read.
 std::optional<Status> status();
+
+// A scheme GUID as it lies in memory (Data1, Data2, Data3 little-endian, then Data4).
+using Guid = std::array<std::uint8_t, 16>;
+
+// PowerEnumerate(ACCESS_SCHEME) at one index; nothing when the call fails (the end of the list).
+std::optional<Guid> enumerate_scheme(std::uint32_t index);
+// PowerGetActiveScheme; nothing on failure.
+std::optional<Guid> active_scheme();
+// PowerReadFriendlyName of the scheme; nothing on failure.
+std::optional<std::string> scheme_name(const Guid& g);
+// PowerSetActiveScheme, PowerDuplicateScheme, PowerDeleteScheme: the Windows status, 0 for success.
+std::uint32_t set_active_scheme(const Guid& g);
+std::uint32_t duplicate_scheme(const Guid& source, Guid& copy);
+std::uint32_t delete_scheme(const Guid& g);
 
 }  // namespace os::power

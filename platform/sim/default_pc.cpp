@@ -43,6 +43,8 @@ Machine default_pc() {
     defaults(m.desktop);
     defaults(m.shell);
     defaults(m.power);
+    defaults(m.schemes);
+    defaults(m.memory);
     defaults(m.drives);
     defaults(m.firmware);
     defaults(m.sensors);

@@ -77,6 +77,8 @@ std::string to_json(const Machine& m) {
     j["desktop"] = m.desktop;
     j["shell"] = m.shell;
     j["power"] = m.power;
+    j["schemes"] = m.schemes;
+    j["memory"] = m.memory;
     j["drives"] = m.drives;
     j["firmware"] = m.firmware;
     j["sensors"] = m.sensors;
@@ -108,6 +110,8 @@ Machine from_json(const std::string& text) {
     get_to(j, "desktop", m.desktop);
     get_to(j, "shell", m.shell);
     get_to(j, "power", m.power);
+    get_to(j, "schemes", m.schemes);
+    get_to(j, "memory", m.memory);
     get_to(j, "drives", m.drives);
     get_to(j, "firmware", m.firmware);
     get_to(j, "sensors", m.sensors);

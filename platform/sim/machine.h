@@ -18,6 +18,7 @@
 #include "state/devices.h"
 #include "state/drives.h"
 #include "state/firmware.h"
+#include "state/memory.h"
 #include "state/network.h"
 #include "state/nvidia.h"
 #include "state/power.h"
@@ -62,6 +63,8 @@ struct Machine {
     Desktop desktop;
     Shell shell;
     Power power;
+    Schemes schemes;
+    Memory memory;
     Drives drives;
     Firmware firmware;
     Sensors sensors;

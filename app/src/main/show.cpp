@@ -1,5 +1,6 @@
 #include "show.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace shell {
@@ -23,6 +24,26 @@ bool show_main() {
     if (!f) return false;
     (*f)();
     return true;
+}
+
+namespace {
+std::function<void(int)>* exit_hook = nullptr;
+}  // namespace
+
+void set_exit_app(std::function<void(int)> f) {
+    std::lock_guard lock(mu);
+    delete exit_hook;
+    exit_hook = new std::function<void(int)>(std::move(f));
+}
+
+void exit_app(int code) {
+    std::function<void(int)>* f;
+    {
+        std::lock_guard lock(mu);
+        f = exit_hook;
+    }
+    if (f) (*f)(code);
+    std::exit(code);
 }
 
 }  // namespace shell

@@ -15,9 +15,24 @@ struct Power {
     bool status_fails = false;
 };
 
+struct SimScheme {
+    std::string guid;  // lower-case GUID text
+    std::string name;
+};
+
+struct Schemes {
+    std::vector<SimScheme> list;  // in PowerEnumerate order
+    std::string active;           // GUID text of the active scheme
+    std::uint32_t fail_set = 0;   // non-zero: PowerSetActiveScheme answers this status
+};
+
 void to_json(nlohmann::ordered_json& j, const Power& v);
 void from_json(const nlohmann::ordered_json& j, Power& v);
 // The built-in gaming PC's power.
 void defaults(Power& v);
+
+void to_json(nlohmann::ordered_json& j, const Schemes& v);
+void from_json(const nlohmann::ordered_json& j, Schemes& v);
+void defaults(Schemes& v);
 
 }  // namespace sim
