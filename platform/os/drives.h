@@ -24,8 +24,9 @@ struct Drive {
 // GetVolumeInformationW).
 std::vector<Drive> list();
 
-// IOCTL_STORAGE_QUERY_PROPERTY / StorageDeviceSeekPenaltyProperty on the volume of `root` ("C:\"):
-// true when the disk has a seek penalty (spinning), false when not (solid-state); nothing when unknown.
-std::optional<bool> seek_penalty(const std::string& root);
+// IOCTL_STORAGE_QUERY_PROPERTY / StorageDeviceSeekPenaltyProperty on the volume "\\.\<volume>"
+// (volume: "C:"): true when the disk has a seek penalty (spinning), false when not (solid-state); nothing
+// when the device cannot be opened or asked.
+std::optional<bool> seek_penalty(const std::string& volume);
 
 }  // namespace os::drives

@@ -27,10 +27,10 @@ std::vector<Drive> list() {
     });
 }
 
-std::optional<bool> seek_penalty(const std::string& root) {
+std::optional<bool> seek_penalty(const std::string& volume) {
     return sim::read([&](const sim::Machine& m) -> std::optional<bool> {
         for (auto& d : m.drives.list)
-            if (os::iequals_ascii(d.root, root) && d.seek_penalty < 2) return d.seek_penalty == 1;
+            if (os::iequals_ascii(d.root, volume + "\\") && d.seek_penalty < 2) return d.seek_penalty == 1;
         return std::nullopt;
     });
 }

@@ -48,9 +48,8 @@ std::vector<Drive> list() {
     return out;
 }
 
-std::optional<bool> seek_penalty(const std::string& root) {
-    if (root.size() < 2 || root[1] != ':') return std::nullopt;
-    std::wstring dev = L"\\\\.\\" + win32::wide(root.substr(0, 2));
+std::optional<bool> seek_penalty(const std::string& volume) {
+    std::wstring dev = L"\\\\.\\" + win32::wide(volume);
     win32::FileHandle h(::CreateFileW(dev.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!h) return std::nullopt;
     STORAGE_PROPERTY_QUERY q{};
