@@ -13,7 +13,7 @@
 // #include "gear/commands.h"
 // #include "boost/commands.h"
 // #include "korv_mode/commands.h"
-// #include "cleanup/commands.h"
+#include "cleanup/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
 // #include "bench/commands.h"
@@ -37,6 +37,8 @@ const Command commands[] = {
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean
+    {"scan_clean", Kind::worker, &cleanup::scan_clean},
+    {"do_clean", Kind::worker, &cleanup::do_clean},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
 
