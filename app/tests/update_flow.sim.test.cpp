@@ -74,6 +74,7 @@ TEST_F(Client, BodyCapAndStatus) {
         res.status = 404;
         res.set_content("no such file", "text/plain");
     });
+    server.start();
 
     for (std::string kind : {"sized", "chunked"}) {
         auto exact = web::request("GET", base + "/" + kind + "/100000", "", "", 100000);
@@ -97,6 +98,7 @@ TEST_F(Client, HeadersSent) {
     };
     server.routes().Get("/", handler);
     server.routes().Post("/post", handler);
+    server.start();
 
     auto r = web::request("GET", base, "", "", 100);  // no path: "/"
     ASSERT_TRUE(r) << r.error();
@@ -124,6 +126,7 @@ TEST_F(Client, RedirectsStayOnTheHost) {
         res.set_redirect("http://loopback.korvelin.test/final");
     });
     server.routes().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server.start();
 
     auto r = web::request("GET", base + "/relative", "", "", 100);
     ASSERT_TRUE(r) << r.error();
@@ -144,6 +147,7 @@ TEST_F(Client, FailuresAreSentences) {
             return true;
         });
     });
+    server.start();
     auto cut = web::request("GET", base + "/cut", "", "", 300000);
     ASSERT_FALSE(cut);
     EXPECT_EQ(cut.error(), "The download stopped part way.");
@@ -154,10 +158,11 @@ TEST_F(Client, FailuresAreSentences) {
     // a host with no route, a closed port, a certificate nobody trusts: no answer, one sentence
     EXPECT_EQ(web::request("GET", "https://example.com/", "", "", 100).error(), UNREACHABLE);
     HttpsServer stranger("loopback.korvelin.test");  // same name, another certificate
+    stranger.start();
     sim::http::route_to_loopback({{"loopback.korvelin.test", stranger.port(), server.ca_file()}});
     EXPECT_EQ(web::request("GET", base + "/", "", "", 100).error(), UNREACHABLE);
     auto closed = stranger.port();
-    stranger.routes().stop();
+    stranger.stop();
     sim::http::route_to_loopback({{"loopback.korvelin.test", closed, server.ca_file()}});
     EXPECT_EQ(web::request("GET", base + "/", "", "", 100).error(), UNREACHABLE);
 }
@@ -197,11 +202,12 @@ struct Flow : ::testing::Test {
         });
         server.routes().Get("/files/(.*)", [this](const httplib::Request&, httplib::Response& res) {
             ++installer_hits;
-            if (serve_installer) return serve_installer(res);
             std::lock_guard lock(mu);
+            if (serve_installer) return serve_installer(res);
             res.status = installer_status;
             res.set_content(installer_body, "application/octet-stream");
         });
+        server.start();
     }
 
     void offer(const Manifest& m) {
@@ -338,6 +344,7 @@ TEST_F(Flow, Outcomes) {
 
 TEST_F(Flow, InterruptedDownloadLeavesNothingToRun) {
     auto m = offer_version("0.5.0");
+    std::unique_lock lock(mu);
     serve_installer = [this](httplib::Response& res) {
         res.set_content_provider(bytes.size(), "application/octet-stream",
                                  [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -346,6 +353,7 @@ TEST_F(Flow, InterruptedDownloadLeavesNothingToRun) {
                                      return true;
                                  });
     };
+    lock.unlock();
     auto r = update::check_at(false, NOW);
     EXPECT_EQ(r, error("The download stopped part way."));
     EXPECT_EQ(update_folder(), std::vector<std::string>{});
@@ -356,7 +364,7 @@ TEST_F(Flow, NotNewerClearsTheReadyUpdate) {
     offer_version("0.5.0");
     ASSERT_EQ(update::check_at(false, NOW).status, "ready");
     testing_support::write(update::dir() / "Korvelin_Setup_0.6.0.part", "partial");
-    testing_support::write(update::dir() / "korvelin_setup_0.6.0.exe", "not ours");
+    testing_support::write(update::dir() / "korvelin_setup_0.7.0.exe", "not ours");
 
     // a 404 leaves it all alone
     manifest_status = 404;
@@ -369,7 +377,7 @@ TEST_F(Flow, NotNewerClearsTheReadyUpdate) {
     offer_version("0.4.0");
     EXPECT_EQ(update::check_at(true, NOW + 2), (Reply{"latest", "0.4.0", std::nullopt, "You have the latest version."}));
     EXPECT_EQ(update::load().ready, std::nullopt);
-    EXPECT_EQ(update_folder(), std::vector<std::string>{"korvelin_setup_0.6.0.exe"});
+    EXPECT_EQ(update_folder(), std::vector<std::string>{"korvelin_setup_0.7.0.exe"});
     EXPECT_EQ(update::check_at(false, NOW + 3).status, "skipped");
 }
 

@@ -165,6 +165,30 @@ TEST(UpdateManifest, NotesAreTrustedOnlyWhenSigned) {
     ASSERT_TRUE(update::verify_manifest(cut) && update::verify_manifest(cut)->notes_signed);
 }
 
+TEST(UpdateManifest, MalleatedSignatureIsRefused) {
+    // S + L (the group order) verifies under a lax Ed25519 check; the strict one must refuse it
+    Signer signer;
+    auto m = signer.manifest("0.5.0", update_testing::installer_bytes());
+    std::array<unsigned char, 64> sig{};
+    std::size_t len = 0;
+    ASSERT_EQ(sodium_base642bin(sig.data(), 64, m.sig.data(), m.sig.size(), nullptr, &len, nullptr,
+                                sodium_base64_VARIANT_ORIGINAL), 0);
+    static constexpr unsigned char L[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                            0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
+                                            0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
+    unsigned carry = 0;
+    for (int i = 0; i < 32; ++i) {
+        unsigned v = sig[32 + i] + L[i] + carry;
+        sig[32 + i] = static_cast<unsigned char>(v);
+        carry = v >> 8;
+    }
+    std::string b64(sodium_base64_encoded_len(64, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), sig.data(), 64, sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(b64.size() - 1);
+    m.sig = b64;
+    EXPECT_EQ(update::verify_manifest(m).error(), field("signature"));
+}
+
 TEST(UpdateManifest, BrokenKeyIsNotWrapped) {
     auto bytes = update_testing::installer_bytes();
     Manifest m;

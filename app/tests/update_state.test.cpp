@@ -156,7 +156,8 @@ TEST(UpdateFiles, FolderAndCleanUp) {
 
     const char* deleted[] = {"Korvelin_Setup_0.5.0.exe", "Korvelin_Setup_0.5.0.part", "Korvelin_Setup_0.3.0.exe",
                              "Korvelin_Setup_.exe"};
-    const char* kept[] = {"korvelin_setup_0.5.0.exe", "Korvelin_Setup_0.5.0.EXE", "Korvelin_Setup_.txt",
+    // other versions for the case variants: on Windows a name differing only in case is the same file
+    const char* kept[] = {"korvelin_setup_0.7.0.exe", "Korvelin_Setup_0.7.1.EXE", "Korvelin_Setup_.txt",
                           "Korvelin_Setup_0.5.0.exe.bak", "notes.txt"};
     for (auto* n : deleted) testing_support::write(update::dir() / n, "x");
     for (auto* n : kept) testing_support::write(update::dir() / n, "x");

@@ -1,5 +1,6 @@
 // A loopback HTTPS server for Linux tests: a fresh self-signed certificate for the host it stands in
-// for, cpp-httplib listening on 127.0.0.1 at a free port, and the HTTPS client routed to it. Nothing
+// for, cpp-httplib on 127.0.0.1 at a free port (serving once start() is called), and the HTTPS client
+// routed to it. Nothing
 // leaves this machine: while it lives, the client reaches no other host at all.
 #pragma once
 #include <httplib.h>
@@ -67,14 +68,21 @@ public:
         if (!server_->is_valid()) throw std::runtime_error("SSL server");
         port_ = std::uint16_t(server_->bind_to_any_port("127.0.0.1"));
         if (port_ == 0) throw std::runtime_error("bind");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sim::http::route_to_loopback({{host_, port_, ca_file()}});
     }
     ~HttpsServer() {
         sim::http::route_to_loopback({});  // still no real network for the rest of the test
+        stop();
+    }
+    // Serves the routes registered so far (register them all before this).
+    void start() {
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Closes the listening socket: connections to the port are refused from now on.
+    void stop() {
         server_->stop();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
