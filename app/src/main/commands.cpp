@@ -6,7 +6,7 @@
 // Module command headers, one per line:
 // #include "main/shell_commands.h"
 // #include "opening/commands.h"
-// #include "update/commands.h"
+#include "update/commands.h"
 // #include "diag/commands.h"
 // #include "mon/commands.h"
 // #include "net/commands.h"
@@ -30,6 +30,10 @@ const Command commands[] = {
     // opening: ready
 
     // update: update_install, update_check, update_auto, update_state
+    {"update_install", Kind::sync, &update::update_install},
+    {"update_check", Kind::blocking, &update::update_check},
+    {"update_auto", Kind::sync, &update::update_auto},
+    {"update_state", Kind::sync, &update::update_state},
 
     // diagnosis: netsec, recorders_close, recorders_running, diagnose, open_tool, defender_scan,
     // mon_resmon, mon_procs, mon_checks, mon_now, net_ping, gear, net_bloat_live, net_bloat,
