@@ -53,6 +53,10 @@ Machine default_pc() {
     defaults(m.nvidia);
     defaults(m.services);
     defaults(m.restore);
+    defaults(m.display);
+    defaults(m.versions);
+    defaults(m.clock);
+    checkup_registry(m);
     return m;
 }
 

@@ -87,6 +87,9 @@ std::string to_json(const Machine& m) {
     j["nvidia"] = m.nvidia;
     j["services"] = m.services;
     j["restore"] = m.restore;
+    j["display"] = m.display;
+    j["versions"] = m.versions;
+    j["clock"] = m.clock;
     return j.dump(2);
 }
 
@@ -120,6 +123,9 @@ Machine from_json(const std::string& text) {
     get_to(j, "nvidia", m.nvidia);
     get_to(j, "services", m.services);
     get_to(j, "restore", m.restore);
+    get_to(j, "display", m.display);
+    get_to(j, "versions", m.versions);
+    get_to(j, "clock", m.clock);
     return m;
 }
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "../os/registry.h"
+#include "state/checkup_registry.h"
+#include "state/clock.h"
 #include "state/desktop.h"
 #include "state/devices.h"
+#include "state/display.h"
 #include "state/drives.h"
 #include "state/firmware.h"
 #include "state/memory.h"
@@ -27,6 +30,7 @@
 #include "state/sensors.h"
 #include "state/services.h"
 #include "state/shell.h"
+#include "state/versions.h"
 
 namespace sim {
 
@@ -73,6 +77,9 @@ struct Machine {
     Nvidia nvidia;
     Services services;
     Restore restore;
+    Display display;
+    Versions versions;
+    Clock clock;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

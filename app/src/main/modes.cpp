@@ -1,6 +1,9 @@
 // Each mode calls into its module once the module exists; until then it reports itself missing.
 #include "modes.h"
 
+#include "../../../companion/src/config/store.h"
+#include "../diag/checkup.h"
+
 namespace shell::modes {
 
 int agent() { return 1; }
@@ -9,13 +12,12 @@ int boost_admin(std::string_view) { return 1; }
 
 int gpu_admin(std::string_view) { return 1; }
 
-std::string report() { return {}; }
+std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 
 std::string scan() { return {}; }
 
 bool missing(std::string_view mode) {
-    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin" || mode == "--report" ||
-           mode == "--scan";
+    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin" || mode == "--scan";
 }
 
 }  // namespace shell::modes
