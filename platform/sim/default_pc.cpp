@@ -55,6 +55,10 @@ Machine default_pc() {
     defaults(m.restore);
     defaults(m.filesys);
     defaults(m.recycle);
+    defaults(m.display);
+    defaults(m.versions);
+    defaults(m.clock);
+    checkup_registry(m);
     return m;
 }
 

@@ -89,6 +89,9 @@ std::string to_json(const Machine& m) {
     j["restore"] = m.restore;
     j["filesys"] = m.filesys;
     j["recycle"] = m.recycle;
+    j["display"] = m.display;
+    j["versions"] = m.versions;
+    j["clock"] = m.clock;
     return j.dump(2);
 }
 
@@ -124,6 +127,9 @@ Machine from_json(const std::string& text) {
     get_to(j, "restore", m.restore);
     get_to(j, "filesys", m.filesys);
     get_to(j, "recycle", m.recycle);
+    get_to(j, "display", m.display);
+    get_to(j, "versions", m.versions);
+    get_to(j, "clock", m.clock);
     return m;
 }
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "../os/registry.h"
+#include "state/checkup_registry.h"
+#include "state/clock.h"
 #include "state/desktop.h"
 #include "state/devices.h"
+#include "state/display.h"
 #include "state/drives.h"
 #include "state/filesys.h"
 #include "state/firmware.h"
@@ -29,6 +32,7 @@
 #include "state/sensors.h"
 #include "state/services.h"
 #include "state/shell.h"
+#include "state/versions.h"
 
 namespace sim {
 
@@ -77,6 +81,9 @@ struct Machine {
     Restore restore;
     FileSys filesys;
     Recycle recycle;
+    Display display;
+    Versions versions;
+    Clock clock;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

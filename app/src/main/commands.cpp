@@ -7,10 +7,10 @@
 // #include "main/shell_commands.h"
 // #include "opening/commands.h"
 #include "update/commands.h"
-// #include "diag/commands.h"
+#include "diag/commands.h"
 // #include "mon/commands.h"
 // #include "net/commands.h"
-// #include "gear/commands.h"
+#include "gear/commands.h"
 // #include "boost/commands.h"
 // #include "korv_mode/commands.h"
 #include "cleanup/commands.h"
@@ -38,6 +38,10 @@ const Command commands[] = {
     // diagnosis: netsec, recorders_close, recorders_running, diagnose, open_tool, defender_scan,
     // mon_resmon, mon_procs, mon_checks, mon_now, net_ping, gear, net_bloat_live, net_bloat,
     // net_servers, net_games
+    {"diagnose", Kind::worker, &diag::diagnose},
+    {"recorders_running", Kind::sync, &diag::cmd_recorders_running},
+    {"recorders_close", Kind::sync, &diag::cmd_recorders_close},
+    {"gear", Kind::worker, &gear::cmd_gear},
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean

@@ -3,6 +3,7 @@
 
 #include "../../../companion/src/config/store.h"
 #include "../cleanup/cleanup.h"
+#include "../diag/checkup.h"
 
 namespace shell::modes {
 
@@ -12,12 +13,12 @@ int boost_admin(std::string_view) { return 1; }
 
 int gpu_admin(std::string_view) { return 1; }
 
-std::string report() { return {}; }
+std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 
 std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
 bool missing(std::string_view mode) {
-    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin" || mode == "--report";
+    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin";
 }
 
 }  // namespace shell::modes

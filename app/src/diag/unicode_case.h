@@ -1,0 +1,26 @@
+// Full Unicode case mappings as range tables (generated into unicode_case.cpp).
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace diag::unicode {
+
+// Code points first..last, every `stride`-th one, map to itself + delta.
+struct CaseRun {
+    char32_t first, last;
+    std::int32_t delta;
+    std::uint8_t stride;
+};
+
+// A code point that maps to two or three code points (the unused ones are 0).
+struct CaseMulti {
+    char32_t cp;
+    char32_t out[3];
+};
+
+std::span<const CaseRun> lower_runs_table();
+std::span<const CaseMulti> lower_multi_table();
+std::span<const CaseRun> upper_runs_table();
+std::span<const CaseMulti> upper_multi_table();
+
+}  // namespace diag::unicode

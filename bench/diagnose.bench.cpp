@@ -1,0 +1,35 @@
+// The system checkup on the simulated gaming PC: the whole `diagnose` command (every reading, the fifteen
+// rows and the compact JSON answer), and its pure parts.
+#include <benchmark/benchmark.h>
+
+#include "companion/src/config/store.h"
+#include "diag/checkup.h"
+#include "diag/commands.h"
+#include "diag/smbios.h"
+#include "platform/os/firmware.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+void Diagnose(benchmark::State& state) {
+    sim::reset();
+    cmd::json none = cmd::json::object();
+    cmd::Args args("diagnose", none);
+    for (auto _ : state) {
+        auto a = diag::diagnose(args);
+        auto text = store::compact(*a);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(Diagnose)->Unit(benchmark::kMicrosecond);
+
+void SmbiosWalk(benchmark::State& state) {
+    sim::reset();
+    auto table = *os::firmware::table(os::firmware::rsmb, 0, 1 << 20);
+    for (auto _ : state) benchmark::DoNotOptimize(diag::memory_modules(table));
+}
+BENCHMARK(SmbiosWalk);
+
+}  // namespace
+
+BENCHMARK_MAIN();
