@@ -60,6 +60,12 @@ Path& Path::ellipse(double left, double top, double right, double bottom) {
     return close();
 }
 
+Path Path::transformed(const Transform& t) const {
+    Path out = *this;
+    for (auto& p : out.points_) p = t.apply(p);
+    return out;
+}
+
 std::optional<Box> Path::pixel_bounds(const Transform& t, int width, int height, double pad) const {
     if (points_.empty()) return std::nullopt;
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;

@@ -45,6 +45,9 @@ public:
     Path& ellipse(double left, double top, double right, double bottom);
     Path& circle(double cx, double cy, double r) { return ellipse(cx - r, cy - r, cx + r, cy + r); }
 
+    // The same path with every point moved by `t` (curves stay exact under affine maps).
+    Path transformed(const Transform& t) const;
+
     bool empty() const { return verbs_.empty(); }
     const std::vector<Verb>& verbs() const { return verbs_; }
     // one point per move and line, three per cubic, none per close

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -54,7 +55,16 @@ void clip_to(cairo_t* cr, const Box& b) {
 }  // namespace
 
 std::optional<Mask> Mask::from_path(int width, int height, const Path& path, const Transform& t) {
-    auto box = t.usable() ? path.pixel_bounds(t, width, height) : std::nullopt;
+    return from_path(Box{0, 0, width, height}, path, t);
+}
+
+std::optional<Mask> Mask::from_path(const Box& region, const Path& path, const Transform& t) {
+    auto box = t.usable() ? path.pixel_bounds(t, region.x + region.w, region.y + region.h) : std::nullopt;
+    if (box) {
+        int x0 = std::max(box->x, region.x), y0 = std::max(box->y, region.y);
+        int x1 = std::min(box->x + box->w, region.x + region.w), y1 = std::min(box->y + box->h, region.y + region.h);
+        box = x1 > x0 && y1 > y0 ? std::optional(Box{x0, y0, x1 - x0, y1 - y0}) : std::nullopt;
+    }
     if (!box) return Mask(nullptr, Box{});
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, box->w, box->h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

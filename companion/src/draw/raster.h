@@ -15,6 +15,9 @@ class Mask {
 public:
     // Nothing only when the memory cannot be had; a path that covers no pixel gives an empty mask.
     static std::optional<Mask> from_path(int width, int height, const Path& path, const Transform& t = {});
+    // The same, kept only within `region` of the surface (coverage elsewhere counts as zero): for a
+    // mask that only a small part of a large surface is drawn through.
+    static std::optional<Mask> from_path(const Box& region, const Path& path, const Transform& t = {});
 
     Mask(Mask&& o) noexcept;
     Mask& operator=(Mask&& o) noexcept;
