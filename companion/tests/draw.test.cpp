@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "companion/src/config/png.h"
+#include "companion/src/draw/gradient.h"
 #include "companion/src/draw/png.h"
 #include "companion/src/draw/raster.h"
 
@@ -157,6 +158,29 @@ TEST(DrawPaint, GradientsPadBeyondTheirEndsAndFollowTheTransform) {
     EXPECT_EQ(r.pixel(0, 0).a, 0);
 }
 
+TEST(DrawPaint, FastRadialBackgroundMatchesTheRadialPaint) {
+    std::vector<draw::Stop> stops{{0, {0.97, 0.53, 0.2, 1}}, {0.4, {1, 0.8, 0.5, 0.6}}, {1, {0.2, 0.3, 1, 1}}};
+    auto slow = blank(120, 80), fast = blank(120, 80);
+    draw::fill(slow, rect(0, 0, 120, 80), Paint::radial({50.3, 41.7}, 70, stops));
+    draw::paint_radial(fast, {50.3, 41.7}, 70, stops);
+    int worst = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            auto a = slow.pixel(x, y), b = fast.pixel(x, y);
+            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) worst = std::max(worst, std::abs(d));
+        }
+    EXPECT_LE(worst, 3);
+    EXPECT_EQ(fast.pixel(119, 79), (Premul{51, 77, 255, 255}));  // beyond the radius: the last stop
+
+    // a shape painted from it takes its pixels where it covers, and leaves the rest
+    auto shape = blank(120, 80);
+    draw::fill(shape, rect(10, 10, 30, 20), Paint::pixmap(fast));
+    EXPECT_EQ(shape.pixel(20, 20), fast.pixel(20, 20));
+    EXPECT_EQ(shape.pixel(60, 60).a, 0);
+    draw::fill(fast, rect(0, 0, 10, 10), Paint::pixmap(fast));  // onto itself: refused, no change
+    EXPECT_EQ(fast.pixel(5, 5), slow.pixel(5, 5));
+}
+
 TEST(DrawMask, FillsOnlyWhereTheMaskCovers) {
     Path disc;
     disc.circle(10, 10, 8);
@@ -205,6 +229,14 @@ TEST(DrawPixmap, DrawsOntoAnotherAtAnOffsetThroughAMask) {
     EXPECT_EQ(dst.pixel(6, 8), (Premul{0, 255, 0, 255}));
     EXPECT_EQ(dst.pixel(7, 8).a, 0);
     EXPECT_EQ(covered(dst), 16);
+
+    // a pixmap filled only through its bytes (a decoded picture) draws as well
+    std::vector<std::uint8_t> rgba(2 * 2 * 4, 255);
+    auto picture = Pixmap::from_rgba(rgba, 2, 2);
+    auto onto = blank(4, 4);
+    draw::draw_pixmap(onto, *picture, 1, 1);
+    EXPECT_EQ(onto.pixel(2, 2), (Premul{255, 255, 255, 255}));
+    EXPECT_EQ(covered(onto), 4);
 
     auto masked = blank(10, 10);
     auto left = Mask::from_path(10, 10, rect(0, 0, 5, 10));

@@ -37,16 +37,22 @@ void present(os::LayeredWindow& win, const draw::Pixmap& surface, std::int32_t x
 void hand_over(os::LayeredWindow& win, Ready msg, const Geometry& g, float t, Clock& clock, Summary& out) {
     out.handover_t = t;
     auto ov = overlay(msg.x, msg.y, msg.w, msg.h);
+    Circle start;
+    Target target;
     std::optional<draw::Pixmap> surface;
-    if (ov) surface = draw::Pixmap::make(ov->w, ov->h);
-    if (!ov || !surface || !win.resize(ov->w, ov->h)) {
+    std::optional<Morph> morph;
+    if (ov) {
+        start = {float(g.cx) - (msg.x - ov->m), float(g.cy) - (msg.y - ov->m),
+                 g.u * (1 + 0.018f * std::sin((t - 1.3f) * 3.2f))};
+        target = {ov->m, ov->m, msg.w, msg.h};
+        surface = draw::Pixmap::make(ov->w, ov->h);
+        if (surface) morph = Morph::make(ov->w, ov->h, start, target);
+    }
+    if (!morph || !win.resize(ov->w, ov->h)) {
         msg.reply.send();
         out.end = Summary::End::no_overlay;
         return;
     }
-    Circle start{float(g.cx) - (msg.x - ov->m), float(g.cy) - (msg.y - ov->m),
-                 g.u * (1 + 0.018f * std::sin((t - 1.3f) * 3.2f))};
-    Target target{ov->m, ov->m, msg.w, msg.h};
     double e0 = clock.now();
     bool sent = false;
     for (;;) {
@@ -54,10 +60,10 @@ void hand_over(os::LayeredWindow& win, Ready msg, const Geometry& g, float t, Cl
         float e = float(clock.now() - e0);
         float a = morph_progress(e);
         if (a < 1) {
-            draw_morph(*surface, a, e, start, target);
+            morph->draw(*surface, a, e);
             blit(*surface, win.pixels());
         } else if (!sent) {
-            draw_morph(*surface, 1, e, start, target);  // this last frame stays in the bitmap
+            morph->draw(*surface, 1, e);  // this last frame stays in the bitmap
             blit(*surface, win.pixels());
         }
         std::uint8_t alpha = a < 1 ? 255 : handover_alpha(e);

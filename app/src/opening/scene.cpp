@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "companion/src/draw/gradient.h"
 #include "companion/src/draw/raster.h"
 
 namespace opening {
@@ -224,10 +225,7 @@ draw::Path morph_outline(float a, float e, const Circle& start, const Target& ta
     return p.close();
 }
 
-void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, const Target& target) {
-    surface.clear();
-    auto outline = morph_outline(a, e, start, target);
-
+std::vector<draw::Stop> morph_stops() {
     std::vector<draw::Stop> stops;
     for (int j = 0; j <= 12; ++j) {
         double E = 0.1 * j, f1 = std::exp(-E * E / 0.3844), g1 = 0.55 * std::exp(-E * E / 0.09);
@@ -235,14 +233,26 @@ void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, co
         double r = mix(1, 1, f1), g = mix(0.905, 0.74, f1), b = mix(0.775, 0.45, f1);
         stops.push_back({j / 12.0, {mix(r, 0.97, g1), mix(g, 0.53, g1), mix(b, 0.2, g1), 1}});
     }
-    draw::fill(surface, outline,
-               draw::Paint::radial({target.x + target.w / 2, target.y + target.h / 2}, 1.2 * target.h, std::move(stops)));
+    return stops;
+}
 
-    auto shape = morph_shape(a, start, target);
+std::optional<Morph> Morph::make(int width, int height, const Circle& start, const Target& target) {
+    auto paint = draw::Pixmap::make(width, height);
+    if (!paint) return std::nullopt;
+    draw::paint_radial(*paint, {target.x + target.w / 2, target.y + target.h / 2}, 1.2 * target.h, morph_stops());
+    return Morph(std::move(*paint), start, target);
+}
+
+void Morph::draw(draw::Pixmap& surface, float a, float e) const {
+    surface.clear();
+    auto outline = morph_outline(a, e, start_, target_);
+    draw::fill(surface, outline, draw::Paint::pixmap(paint_));
+
+    auto shape = morph_shape(a, start_, target_);
     if (shape.sun > 0) {
         // the sun swells and fades inside the outline; only its own box is drawn and masked, which
         // gives the same pixels as a whole-surface layer
-        float r = (1 + 4 * a) * start.r;
+        float r = (1 + 4 * a) * start_.r;
         double reach = r / 28.0 * 32 + 2;
         int x0 = std::max(0, int(std::floor(shape.x - reach))), y0 = std::max(0, int(std::floor(shape.y - reach)));
         int x1 = std::min(surface.width(), int(std::ceil(shape.x + reach)));
@@ -254,6 +264,10 @@ void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, co
         draw_sun(*layer, shape.x - float(x0), shape.y - float(y0), r, shape.sun);
         draw::draw_pixmap(surface, *layer, x0, y0, &*mask);
     }
+}
+
+void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, const Target& target) {
+    if (auto m = Morph::make(surface.width(), surface.height(), start, target)) m->draw(surface, a, e);
 }
 
 float morph_progress(float e) { return std::min(e / morph_seconds, 1.0f); }

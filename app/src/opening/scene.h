@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "companion/src/draw/paint.h"
 #include "companion/src/draw/path.h"
 #include "companion/src/draw/pixmap.h"
 #include "platform/os/layered.h"
@@ -96,6 +98,26 @@ struct MorphShape {
 MorphShape morph_shape(float a, const Circle& start, const Target& target);
 // The 260-point closed outline at progress a and hand-over time e.
 draw::Path morph_outline(float a, float e, const Circle& start, const Target& target);
+
+// The morph's paint: a radial gradient centred on the target with radius 1.2 × its height, warm
+// orange at the centre and pale cream at the edge.
+std::vector<draw::Stop> morph_stops();
+
+// One hand-over's frames onto width × height surfaces. The paint is the same in every frame, so it
+// is rendered once here and each frame fills its outline from it.
+class Morph {
+public:
+    static std::optional<Morph> make(int width, int height, const Circle& start, const Target& target);
+    void draw(draw::Pixmap& surface, float a, float e) const;
+
+private:
+    Morph(draw::Pixmap paint, const Circle& start, const Target& target) : paint_(std::move(paint)), start_(start), target_(target) {}
+    draw::Pixmap paint_;
+    Circle start_;
+    Target target_;
+};
+
+// One frame of the morph (a Morph made for this frame alone).
 void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, const Target& target);
 
 // The hand-over's progress and the overlay's constant alpha at hand-over time e.

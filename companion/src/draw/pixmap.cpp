@@ -103,11 +103,16 @@ std::vector<std::uint8_t> Pixmap::to_rgba() const {
     return out;
 }
 
-cairo_t* Pixmap::context() {
+cairo_surface_t* Pixmap::surface() const {
     if (dirty_) {
         cairo_surface_mark_dirty(surface_);
         dirty_ = false;
     }
+    return surface_;
+}
+
+cairo_t* Pixmap::context() {
+    surface();
     // a context that met an error stays unusable: start a new one
     if (cr_ && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr_);

@@ -58,8 +58,9 @@ public:
     // Rows of straight-alpha R, G, B, A bytes, 4 × width per row, no padding.
     std::vector<std::uint8_t> to_rgba() const;
 
-    // For the library's own drawing code.
-    cairo_surface_t* surface() const { return surface_; }
+    // For the library's own drawing code: the surface, told first of any writes through bytes()
+    // (cairo takes a surface it made and never saw drawn on as empty).
+    cairo_surface_t* surface() const;
     cairo_t* context();  // this pixmap's drawing context, in a fresh state
 
 private:
@@ -70,7 +71,7 @@ private:
     cairo_t* cr_ = nullptr;
     int w_ = 0, h_ = 0;
     std::size_t stride_ = 0;
-    bool dirty_ = false;  // written through bytes() since cairo last looked
+    mutable bool dirty_ = false;  // written through bytes() since cairo last looked
 };
 
 }  // namespace draw

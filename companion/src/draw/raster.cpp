@@ -38,6 +38,12 @@ void set_source(cairo_t* cr, const Paint& p) {
         cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, p.color.a);
         return;
     }
+    if (p.kind == Paint::Kind::pixmap) {
+        cairo_surface_flush(p.image->surface());
+        cairo_set_source_surface(cr, p.image->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        return;
+    }
     cairo_pattern_t* pat = p.kind == Paint::Kind::linear
                                ? cairo_pattern_create_linear(p.from.x, p.from.y, p.to.x, p.to.y)
                                : cairo_pattern_create_radial(p.centre.x, p.centre.y, 0, p.centre.x, p.centre.y, p.radius);
@@ -110,6 +116,7 @@ std::uint8_t Mask::at(int x, int y) const {
 
 void fill(Pixmap& dst, const Path& path, const Paint& paint, const Transform& t, const Mask* mask) {
     if (path.empty() || !t.usable()) return;
+    if (paint.kind == Paint::Kind::pixmap && (!paint.image || paint.image == &dst)) return;
     if (mask && mask->empty()) return;
     auto box = path.pixel_bounds(t, dst.width(), dst.height());
     if (!box) return;
@@ -138,6 +145,7 @@ void fill(Pixmap& dst, const Path& path, const Paint& paint, const Transform& t,
 
 void stroke(Pixmap& dst, const Path& path, const Paint& paint, double width, const Transform& t) {
     if (path.empty() || !t.usable() || !(width > 0)) return;
+    if (paint.kind == Paint::Kind::pixmap && (!paint.image || paint.image == &dst)) return;
     cairo_t* cr = dst.context();
     cairo_save(cr);
     set_matrix(cr, t);
