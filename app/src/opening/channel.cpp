@@ -1,6 +1,7 @@
 #include "channel.h"
 
 #include <condition_variable>
+#include <deque>
 
 namespace opening {
 
@@ -30,7 +31,7 @@ struct Queue {
 
 }  // namespace detail
 
-SenderSlot SENDER;
+SenderSlot& SENDER = *new SenderSlot;
 
 Reply& Reply::operator=(Reply&& o) noexcept {
     if (this != &o) {

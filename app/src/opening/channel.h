@@ -4,7 +4,6 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,7 +99,8 @@ private:
     std::atomic<bool> filled_{false};
 };
 
-// Filled in the normal window mode only, by start().
-extern SenderSlot SENDER;
+// Filled in the normal window mode only, by start(). Never destroyed: the animation thread and the
+// runtime's workers may still run while the process exits.
+extern SenderSlot& SENDER;
 
 }  // namespace opening

@@ -105,7 +105,8 @@ Ring ring(float t, float u) {
 }
 
 const std::array<draw::Path, 4>& shapes() {
-    static const std::array<draw::Path, 4> all = [] {
+    // never destroyed: the detached animation thread may still draw while the process exits
+    static const auto& all = *new std::array<draw::Path, 4>([] {
         std::array<draw::Path, 4> s;
         s[0].move_to(0, 0.9).cubic_to(-1.25, 0.05, -0.62, -0.95, 0, -0.32).cubic_to(0.62, -0.95, 1.25, 0.05, 0, 0.9).close();
         for (int k = 0; k < 10; ++k) {
@@ -120,7 +121,7 @@ const std::array<draw::Path, 4>& shapes() {
         s[2].circle(-0.62, -0.25, 0.21).circle(-0.22, -0.62, 0.21).circle(0.22, -0.62, 0.21).circle(0.62, -0.25, 0.21);
         s[3].circle(0, 0, 0.55);
         return s;
-    }();
+    }());
     return all;
 }
 
