@@ -99,6 +99,18 @@ struct Animation {
     std::vector<double> sent_at, settled, shown_at;
 };
 
+TEST(OpeningRun, SimulatedScreenCentresOnThePrimaryMonitorAboveItsTaskbar) {
+    sim::reset();  // primary 2560 x 1440 at (0, 0)
+    sim::layered::configure();
+    auto w = os::work_area();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->right, 2560);
+    EXPECT_EQ(w->bottom, 1440 - 48);
+    auto g = geometry(os::system_dpi(), *w);
+    EXPECT_EQ(g.x, 1280 - 167);  // 1112.5 rounds up
+    EXPECT_EQ(g.y, 696 - 167);
+}
+
 TEST(OpeningRun, GivesUpAfterTwelveSecondsAndShowsTheMainWindow) {
     struct Case {
         const char* name;
