@@ -5,7 +5,7 @@
 
 // Module command headers, one per line:
 // #include "main/shell_commands.h"
-// #include "opening/commands.h"
+#include "opening/commands.h"
 #include "update/commands.h"
 #include "diag/commands.h"
 // #include "mon/commands.h"
@@ -28,6 +28,7 @@ const Command commands[] = {
     // about_info, quit, set_sound, save_pc, open_korvelin, open_link, undo_all, profile_*
 
     // opening: ready
+    {"ready", Kind::worker, &opening::ready},
 
     // update: update_install, update_check, update_auto, update_state
     {"update_install", Kind::sync, &update::update_install},

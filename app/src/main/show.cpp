@@ -26,6 +26,47 @@ bool show_main() {
     return true;
 }
 
+bool has_main() {
+    std::lock_guard lock(mu);
+    return cell != nullptr;
+}
+
+namespace {
+std::function<std::optional<MainRect>()>* rect_hook = nullptr;  // filled at most once, never emptied
+std::function<void()>* focus_hook = nullptr;                    // likewise
+}  // namespace
+
+void set_main_rect(std::function<std::optional<MainRect>()> f) {
+    std::lock_guard lock(mu);
+    if (!rect_hook) rect_hook = new std::function<std::optional<MainRect>()>(std::move(f));
+}
+
+std::optional<MainRect> main_rect() {
+    std::function<std::optional<MainRect>()>* f;
+    {
+        std::lock_guard lock(mu);
+        f = rect_hook;
+    }
+    if (!f) return std::nullopt;
+    return (*f)();
+}
+
+void set_focus_main(std::function<void()> f) {
+    std::lock_guard lock(mu);
+    if (!focus_hook) focus_hook = new std::function<void()>(std::move(f));
+}
+
+bool focus_main() {
+    std::function<void()>* f;
+    {
+        std::lock_guard lock(mu);
+        f = focus_hook;
+    }
+    if (!f) return false;
+    (*f)();
+    return true;
+}
+
 namespace {
 std::function<void(int)>* exit_hook = nullptr;
 }  // namespace
