@@ -102,6 +102,9 @@ struct Hooks {
     std::function<bool(Request&)> invoke;
     // Run once on the window thread when the window exists, before the loop runs.
     std::function<void()> setup;
+    // A start that fails after build() has returned (the web view's own start is asynchronous) ends
+    // the program through this, with the framework's description of the failure.
+    std::function<void(const std::string&)> fatal;
 };
 
 // The running application's window. Every operation may fail (false, or nothing), and every one may be
@@ -109,6 +112,7 @@ struct Hooks {
 class Window {
 public:
     bool set_title(const std::string& title) const;
+    std::optional<std::string> title() const;
     // Straight-alpha RGBA rows, top-down.
     bool set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const;
     std::optional<bool> is_visible() const;

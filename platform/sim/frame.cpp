@@ -344,6 +344,11 @@ bool Window::set_title(const std::string& title) const {
     return true;
 }
 
+std::optional<std::string> Window::title() const {
+    std::lock_guard l(st().mu);
+    return st().title;
+}
+
 bool Window::set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const {
     // the browser shows the page's own icon; the picture only has to be a whole one
     return width > 0 && height > 0 && rgba.size() == width * height * 4;

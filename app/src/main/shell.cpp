@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;
     hooks.setup = [narvo_only] { setup(narvo_only); };
+    hooks.fatal = [](const std::string& why) { fatal("Korvelin could not start: " + why); };
     if (auto built = os::frame::build(window_config(), std::move(hooks)); !built)
         fatal("Korvelin could not start: " + built.error().message);
     return os::frame::run();
