@@ -132,6 +132,7 @@ TEST(Dispatch, WorkRunsWhereItsKindSays) {
     EXPECT_NE(blocking, me);
     call("mon_now", json::object());
     EXPECT_NE(last_thread, me);
+    EXPECT_NE(last_thread, blocking);  // the workers and the pool for blocking work are separate threads
 }
 
 TEST(Dispatch, TooDeepArgumentsAreAnArgumentError) {
