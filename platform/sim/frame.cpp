@@ -329,6 +329,11 @@ void open_browser() {
         int status = 0;
         ::waitpid(pid, &status, 0);
         st().browser = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {  // no window could be opened (no display...)
+            std::printf("Chromium did not open a window; the page is still at the address above.\n");
+            std::fflush(stdout);
+            return;
+        }
         post([] {
             std::lock_guard l(st().qmu);
             st().quit = true;
