@@ -107,6 +107,12 @@ struct Hooks {
     std::function<void(const std::string&)> fatal;
 };
 
+// A window's outer rectangle on the screen, in physical pixels.
+struct Rect {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
 // The running application's window. Every operation may fail (false, or nothing), and every one may be
 // called from any thread: the framework carries it out on the window thread.
 class Window {
@@ -116,6 +122,8 @@ public:
     // Straight-alpha RGBA rows, top-down.
     bool set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const;
     std::optional<bool> is_visible() const;
+    // Outer position and size (the Linux host has no window of its own: the configured size at 0, 0).
+    std::optional<Rect> outer_rect() const;
     bool show() const;
     bool unminimise() const;
     bool focus() const;

@@ -364,6 +364,11 @@ std::optional<bool> Window::is_visible() const {
     return st().visible;
 }
 
+std::optional<Rect> Window::outer_rect() const {
+    auto& c = st().config;
+    return Rect{0, 0, std::uint32_t(c.width), std::uint32_t(c.height)};
+}
+
 bool Window::show() const {
     std::lock_guard l(st().mu);
     st().visible = true;

@@ -461,6 +461,13 @@ std::optional<bool> Window::is_visible() const {
     return ::IsWindowVisible(w) != FALSE;
 }
 
+std::optional<Rect> Window::outer_rect() const {
+    RECT r{};
+    HWND w = st().hwnd;
+    if (!w || !::GetWindowRect(w, &r)) return std::nullopt;
+    return Rect{r.left, r.top, std::uint32_t(r.right - r.left), std::uint32_t(r.bottom - r.top)};
+}
+
 bool Window::show() const {
     post([] { ::ShowWindow(st().hwnd, SW_SHOW); });
     return st().hwnd != nullptr;
