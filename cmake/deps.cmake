@@ -37,8 +37,11 @@ else()
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   add_library(dep::spng ALIAS PkgConfig::SPNG)
   add_library(dep::curl ALIAS PkgConfig::CURL)
-  add_library(dep_httplib INTERFACE)  # cpp-httplib, header-only, loopback host of the Linux build
-  target_link_libraries(dep_httplib INTERFACE Threads::Threads)
+  # cpp-httplib, the loopback host of the Linux build: Debian builds it as a shared library with TLS,
+  # zlib and Brotli, and its header must see the same switches (pkg-config gives them)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(dep_httplib INTERFACE)
+  target_link_libraries(dep_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
   add_library(dep::httplib ALIAS dep_httplib)
   # the tests' loopback HTTPS server: Debian's cpp-httplib library (built with OpenSSL) and OpenSSL for
   # the test's own certificate

@@ -12,9 +12,20 @@ if [ ! -d "$WINEPREFIX/drive_c" ]; then      # ~15 s, once per prefix
   "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
   "$WINESERVER" -w
 fi
+# windows need a display: one private Xvfb for the run (tests make hidden windows, never show them)
+XVFB_PID=
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r num <"$fifo"; rm -f "$fifo"
+  export DISPLAY=:$num
+fi
 "$WINESERVER" -p                        # keep one server: ~0.05 s per test process instead of ~3-4 s
-trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+trap '"$WINESERVER" -k 2>/dev/null || true; [ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true' EXIT
 # start Wine's helper processes now with stdio on /dev/null: if the first Wine process is a test,
 # they inherit ctest's pipes and the run waits for them
 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+# a test process that dies must not wait on Wine's crash dialog
+"$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$BUILD" --output-on-failure "$@"

@@ -50,6 +50,7 @@ const cmd::Command table[] = {
     {"set_sound", Kind::sync, echo_flag},    {"boost_apply", Kind::worker, levels},
     {"bench_label", Kind::sync, numbers},    {"fails", Kind::sync, failing},
     {"net_ping", Kind::blocking, slow},      {"ready", Kind::worker, numbers},
+    {"mon_now", Kind::worker, slow},
 };
 
 // Calls a command and waits for its one answer.
@@ -127,7 +128,11 @@ TEST(Dispatch, WorkRunsWhereItsKindSays) {
     call("set_sound", {{"on", true}});
     EXPECT_EQ(last_thread, me);
     call("net_ping", json::object());
+    auto blocking = last_thread;
+    EXPECT_NE(blocking, me);
+    call("mon_now", json::object());
     EXPECT_NE(last_thread, me);
+    EXPECT_NE(last_thread, blocking);  // the workers and the pool for blocking work are separate threads
 }
 
 TEST(Dispatch, TooDeepArgumentsAreAnArgumentError) {

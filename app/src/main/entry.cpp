@@ -1,23 +1,14 @@
 // Process entry of Korvelin.exe (Windows) and of the Linux rehearsal over the simulated PC.
-#include <cstdio>
-
-#include "../../../companion/src/config/config.h"
-#include "../../../companion/src/config/screens.h"
-#include "../../../platform/os/env.h"
+#include "main/shell.h"
 #ifndef _WIN32
-#include "../../../platform/sim/machine.h"
+#include "companion/src/config/config.h"
+#include "platform/sim/machine.h"
 #endif
 
 int main(int argc, char** argv) {
-    auto args = os::args(argc, argv);
-    auto data = config::dir();
 #ifndef _WIN32
     // the Linux program runs against the simulated PC kept in the data folder
-    sim::attach(data / "sim-machine.json");
-    std::printf("Korvelin 0.4.0 on the simulated PC\ndata folder: %s\n", data.string().c_str());
-    for (auto& s : win::screens::list())
-        std::printf("screen %s: %dx%d at (%d, %d)%s\n", s.name.c_str(), s.w, s.h, s.x, s.y, s.primary ? ", primary" : "");
+    sim::attach(config::dir() / "sim-machine.json");
 #endif
-    (void)args;
-    return 0;
+    return shell::main(argc, argv);
 }

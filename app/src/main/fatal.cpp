@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "../../../companion/src/config/config.h"
+#include "../../../platform/os/crash.h"
 #include "../../../platform/os/files.h"
 #include "product.h"
 
@@ -48,6 +49,10 @@ void install_panic_hook() {
         }
         auto here = std::source_location::current();
         fatal_at(here.file_name(), here.line(), here.column(), message);
+    });
+    os::on_unhandled_fault([](const char* description) {
+        auto here = std::source_location::current();
+        fatal_at(here.file_name(), here.line(), here.column(), description);
     });
 }
 

@@ -23,7 +23,8 @@ std::string crash_note(std::string_view file, std::uint32_t line, std::uint32_t 
                            std::optional<std::string_view> message);
 
 // Routes every other way the process can die of a broken invariant (uncaught exceptions through
-// std::terminate) to the crash note. Installed first thing by the entry point.
+// std::terminate; on Windows also faults that reach the unhandled-exception filter) to the crash note.
+// Installed first thing by the entry point.
 void install_panic_hook();
 
 }  // namespace shell

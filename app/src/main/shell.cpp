@@ -1,0 +1,184 @@
+#include "shell.h"
+
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "companion/src/config/config.h"
+#include "companion/src/config/png.h"
+#include "dispatch.h"
+#include "fatal.h"
+#include "modes.h"
+#include "platform/os/env.h"
+#include "platform/os/process.h"
+#include "show.h"
+#include "args.h"
+#include "opening/opening.h"
+
+
+namespace shell {
+
+namespace {
+
+void write_report(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;  // a file that cannot be written leaves no trace
+}
+
+// Commands that exist only for the page's browser tests, answered by the real dispatcher.
+cmd::Answer test_echo(const cmd::Args& a) { return cmd::json(a.text("text")); }
+
+cmd::Answer test_wait(const cmd::Args& a) {
+    auto ms = a.u32("ms");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(ms, 5000)));
+    return cmd::json(ms);
+}
+
+const cmd::Command test_commands[] = {
+    {"test_echo", cmd::Kind::sync, &test_echo},
+    {"test_wait", cmd::Kind::blocking, &test_wait},
+};
+
+void show_main_window() {
+    if (auto w = os::frame::window("main")) (void)w->show();
+}
+
+}  // namespace
+
+ModeWork builtin_modes() {
+    return ModeWork{
+        .agent = &modes::agent,
+        .boost_admin = &modes::boost_admin,
+        .gpu_admin = &modes::gpu_admin,
+        .report = &modes::report,
+        .scan = &modes::scan,
+        .missing = &modes::missing,
+    };
+}
+
+std::optional<int> run_mode(const std::vector<std::string>& args, const ModeWork& work) {
+    if (args.size() == 2 && args[1] == "--agent") {
+        if (work.missing("--agent")) return 1;
+        (void)work.agent();
+        return 0;
+    }
+    if (args.size() != 3) return std::nullopt;
+    const auto& mode = args[1];
+    const auto& arg = args[2];
+    if (mode == "--boost-admin" || mode == "--gpu-admin") {
+        if (work.missing(mode)) return 1;
+        return mode == "--boost-admin" ? work.boost_admin(arg) : work.gpu_admin(arg);
+    }
+    if (mode == "--report" || mode == "--scan") {
+        if (work.missing(mode)) return 1;
+        write_report(arg, mode == "--report" ? work.report() : work.scan());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::string start_page(const std::vector<std::string>& args) {
+    for (auto& a : args)
+        if (a == "--narvo-page") return "narvo";
+    return "home";
+}
+
+os::frame::Config window_config() {
+    os::frame::Config c;
+    c.id = std::string(APP_ID);
+    c.title = "Korvelin";
+    c.assets = page_files();
+    c.data_dir = config::dir();
+    return c;
+}
+
+bool invoke_page_command(os::frame::Request& r) {
+    cmd::Call call{std::move(r.name), std::move(r.args), r.args_too_deep, std::move(r.respond)};
+    bool handled = cmd::invoke_handler(call);
+    if (!handled && os::env("KORVELIN_TEST_COMMANDS")) handled = cmd::invoke_handler(call, test_commands);
+    if (!handled) {  // the framework answers; give the call back to it
+        r.name = std::move(call.name);
+        r.respond = std::move(call.respond);
+    }
+    return handled;
+}
+
+void setup(bool narvo_only, std::chrono::milliseconds fallback) {
+    auto w = os::frame::window("main");
+    if (!w) fatal("main window");
+    if (narvo_only) {
+        (void)w->set_title(std::string(NARVO_TITLE));
+        if (auto icon = scene::png(narvo_icon_png())) (void)w->set_icon(icon->pixels, icon->width, icon->height);
+    }
+    set_show_main(&show_main_window);
+    // the opening animation flies onto the window and gives it the focus when it lands
+    set_main_rect([]() -> std::optional<MainRect> {
+        auto w = os::frame::window("main");
+        if (!w) return std::nullopt;
+        auto r = w->outer_rect();
+        if (!r) return std::nullopt;
+        return MainRect{r->x, r->y, r->width, r->height};
+    });
+    set_focus_main([] {
+        if (auto w = os::frame::window("main")) (void)w->focus();
+    });
+    try {
+        std::thread(&show_fallback, fallback).detach();
+    } catch (const std::system_error& e) {
+        fatal(std::string("show fallback: ") + e.what());
+    }
+}
+
+void show_fallback(std::chrono::milliseconds delay) {
+    std::this_thread::sleep_for(delay);
+    auto w = os::frame::window("main");
+    if (!w) return;
+    auto visible = w->is_visible();
+    if (visible && !*visible) (void)w->show();
+}
+
+void on_second_instance(const std::vector<std::string>& args, const std::string&) {
+    if (auto w = os::frame::window("main")) {
+        (void)w->unminimise();
+        (void)w->show();
+        (void)w->focus();
+    }
+    (void)os::frame::emit("page", cmd::json(start_page(args)));
+}
+
+int main(int argc, char** argv) {
+    auto args = os::args(argc, argv);
+    install_panic_hook();
+    set_process_args(args);
+
+    if (auto code = run_mode(args, builtin_modes())) return *code;
+
+    if (!os::frame::runtime_installed()) {
+        os::frame::message_box("Korvelin", std::string(WEBVIEW2_MISSING));
+        return 0;
+    }
+
+    bool narvo_only = is_narvo_app(args);
+    if (narvo_only) {
+        if (os::frame::claim_mutex(std::string(NARVO_MUTEX)) == os::frame::Claim::taken) {
+            if (auto w = os::window::find(std::nullopt, NARVO_TITLE)) os::window::restore_and_focus(*w);
+            return 0;
+        }
+    } else {
+        os::frame::set_dpi_awareness();
+        opening::start();
+        os::frame::single_instance(config::dir(), std::string(APP_ID), args,
+                                   [](std::vector<std::string> a, std::string cwd) { on_second_instance(a, cwd); });
+    }
+
+    set_exit_app([](int code) { os::frame::exit(code); });
+    os::frame::Hooks hooks;
+    hooks.invoke = &invoke_page_command;
+    hooks.setup = [narvo_only] { setup(narvo_only); };
+    hooks.fatal = [](const std::string& why) { fatal("Korvelin could not start: " + why); };
+    if (auto built = os::frame::build(window_config(), std::move(hooks)); !built)
+        fatal("Korvelin could not start: " + built.error().message);
+    return os::frame::run();
+}
+
+}  // namespace shell

@@ -1,0 +1,53 @@
+// Starts the Linux program (KORVELIN_BIN) on a data folder of its own and finds the page's address.
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const BIN = process.env.KORVELIN_BIN || path.resolve(__dirname, '../../../build/linux/app/korvelin');
+
+function env(data) {
+  return { ...process.env, KORVELIN_DATA: data, KORVELIN_NO_BROWSER: '1', KORVELIN_TEST_COMMANDS: '1' };
+}
+
+// Runs the program to its end: { code, out }.
+function runOnce(data, args) {
+  return new Promise((resolve, reject) => {
+    const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    p.stdout.on('data', (d) => { out += d; });
+    p.stderr.on('data', (d) => { out += d; });
+    const timer = setTimeout(() => { p.kill('SIGKILL'); reject(new Error('the program did not end: ' + out)); }, 15000);
+    p.on('exit', (code) => { clearTimeout(timer); resolve({ code, out }); });
+  });
+}
+
+// Starts the program and waits for its address: { url, origin, token, data, stop() }.
+function start() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelin-page-'));
+  const p = spawn(BIN, [], { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no address from the program: ' + out)), 15000);
+    const look = (d) => {
+      out += d;
+      const m = /Korvelin is running at (http:\/\/127\.0\.0\.1:(\d+)\/([0-9a-f]{32})\/index\.html)/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({
+        url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data,
+        output: () => out,
+        stop: () => new Promise((done) => {
+          if (p.exitCode !== null) { fs.rmSync(data, { recursive: true, force: true }); done(); return; }
+          p.on('exit', () => { fs.rmSync(data, { recursive: true, force: true }); done(); });
+          p.kill('SIGTERM');
+        }),
+      });
+    };
+    p.stdout.on('data', look);
+    p.stderr.on('data', (d) => { out += d; });
+    p.on('exit', (code) => reject(new Error(`the program ended with ${code}: ${out}`)));
+  });
+}
+
+module.exports = { start, runOnce };

@@ -1,0 +1,7 @@
+#include "../os/crash.h"
+
+namespace os {
+
+void on_unhandled_fault(void (*)(const char*)) {}
+
+}  // namespace os

@@ -1,0 +1,519 @@
+// The framework of the Linux build: the page served on a loopback address to a browser window.
+//
+// Every address carries the run's random token as its first path segment (http://127.0.0.1:<port>/
+// <token>/index.html), so that no other page or program on the machine can read the page or send a
+// command; the Host header must name our address and an Origin header, where there is one, our origin
+// (the invoke channel requires it). The single-instance lock is a lock file in the data folder, held
+// with flock for the life of the process, whose content tells a later start where to hand over.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "../os/env.h"
+#include "../os/frame.h"
+#include "machine.h"
+
+extern char** environ;
+
+namespace os::frame {
+
+namespace {
+
+struct Event {
+    std::uint64_t seq;
+    std::string text;
+};
+
+struct State {
+    Config config;
+    Hooks hooks;
+    std::string token, handover;
+    int port = 0;
+    httplib::Server* server = nullptr;
+
+    std::mutex mu;  // window record
+    bool built = false;
+    std::string title;
+    bool visible = false, minimised = false, focused = false;
+
+    std::mutex qmu;  // the window thread's queue
+    std::condition_variable qcv;
+    std::deque<std::function<void()>> tasks;
+    bool quit = false;
+    int code = 0;
+
+    std::mutex emu;  // events, the last few kept for the page's long poll
+    std::condition_variable ecv;
+    std::deque<Event> events;
+    std::uint64_t seq = 0;
+
+    int lock_fd = -1;
+    std::function<void(std::vector<std::string>, std::string)> on_second;
+    pid_t browser = 0;
+};
+
+State& st() {
+    static State* s = new State;  // lives until the process ends (threads may still use it then)
+    return *s;
+}
+
+void post(std::function<void()> fn) {
+    auto& s = st();
+    {
+        std::lock_guard l(s.qmu);
+        s.tasks.push_back(std::move(fn));
+    }
+    s.qcv.notify_one();
+}
+
+std::string random_token() {
+    unsigned char b[16];
+    std::size_t got = 0;
+    while (got < sizeof b) {
+        auto n = ::getrandom(b + got, sizeof b - got, 0);
+        if (n > 0) got += std::size_t(n);
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string t;
+    for (auto c : b) {
+        t += hex[c >> 4];
+        t += hex[c & 15];
+    }
+    return t;
+}
+
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char d = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+std::string origin() { return "http://127.0.0.1:" + std::to_string(st().port); }
+
+std::string page_url() { return origin() + "/" + st().token + "/" + st().config.start_page; }
+
+// Host and Origin checks for every request, and the token at the start of the path.
+bool allowed(const httplib::Request& req) {
+    auto& s = st();
+    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(s.port)) return false;
+    if (req.has_header("Origin") && req.get_header_value("Origin") != origin()) return false;
+    std::string_view path = req.path;
+    if (path.size() < 34 || path[0] != '/' || path[33] != '/') return false;
+    auto tok = path.substr(1, 32);
+    if (same(tok, s.token)) return true;
+    return same(tok, s.handover) && path.substr(33) == "/__frame/handover" && !req.has_header("Origin");
+}
+
+void page_headers(httplib::Response& res) {
+    res.set_header("Content-Security-Policy", std::string(content_security_policy()));
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+}
+
+// The bridge script goes first into every HTML page, from our own origin, so the policy allows it.
+std::string with_bridge(std::string html) {
+    std::string tag = "<script src=\"/" + st().token + "/__frame/bridge.js\"></script>";
+    auto lower = html;
+    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto head = lower.find("<head");
+    if (head != std::string::npos) {
+        auto end = html.find('>', head);
+        if (end != std::string::npos) return html.insert(end + 1, tag);
+    }
+    return tag + html;
+}
+
+void serve_asset(const httplib::Request& req, httplib::Response& res) {
+    auto& s = st();
+    std::string_view rest = std::string_view(req.path).substr(33);
+    auto* a = find_asset(s.config.assets, rest);
+    auto bytes = a ? decode(*a) : std::nullopt;
+    if (!bytes) {
+        res.status = 404;
+        return;
+    }
+    page_headers(res);
+    if (a->mime.starts_with("text/html")) *bytes = with_bridge(std::move(*bytes));
+    res.set_content(std::move(*bytes), std::string(a->mime).c_str());
+}
+
+Reply window_op(std::string_view op) {
+    if (op == "close") {
+        post([] {
+            auto& s = st();
+            std::lock_guard l(s.qmu);
+            s.quit = true;
+        });
+        return json(nullptr);
+    }
+    if (op == "minimize") {
+        std::lock_guard l(st().mu);
+        st().minimised = true;
+        st().focused = false;
+        return json(nullptr);
+    }
+    if (op == "toggle_maximize" || op == "start_drag") return json(nullptr);  // the browser owns its window
+    return std::unexpected(not_found(std::string("frame:") + std::string(op)));
+}
+
+void serve_ipc(const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_header("Origin")) {  // only our own page's fetch may call
+        res.status = 403;
+        return;
+    }
+    auto in = codec::decode_request(req.body);
+    if (!in) {
+        res.status = 400;
+        return;
+    }
+    auto answer = std::make_shared<std::promise<std::string>>();
+    auto done = answer->get_future();
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    auto id = in->id;
+    auto respond = [answer, once, id](Reply r) {
+        if (!once->exchange(true)) answer->set_value(codec::encode_reply(id, r));
+    };
+    if (in->name.starts_with("frame:")) {
+        respond(window_op(std::string_view(in->name).substr(6)));
+    } else {
+        auto call = std::make_shared<Request>(Request{std::move(in->name), std::move(in->args), in->args_too_deep, respond});
+        post([call] {
+            auto& hooks = st().hooks;
+            if (!hooks.invoke || !hooks.invoke(*call)) call->respond(std::unexpected(not_found(call->name)));
+        });
+    }
+    page_headers(res);
+    res.set_content(done.get(), "application/json");
+}
+
+void serve_events(const httplib::Request& req, httplib::Response& res) {
+    auto& s = st();
+    json out;
+    std::unique_lock l(s.emu);
+    if (!req.has_param("after")) {
+        out["next"] = s.seq;
+        out["events"] = json::array();
+    } else {
+        std::uint64_t after = 0;
+        try {
+            after = std::stoull(req.get_param_value("after"));
+        } catch (...) {
+            res.status = 400;
+            return;
+        }
+        s.ecv.wait_for(l, std::chrono::seconds(20), [&] { return s.seq > after; });
+        out["next"] = s.seq;
+        out["events"] = json::array();
+        for (auto& e : s.events)
+            if (e.seq > after) out["events"].push_back(json::parse(e.text));
+    }
+    l.unlock();
+    page_headers(res);
+    res.set_content(out.dump(), "application/json");
+}
+
+void serve_handover(const httplib::Request& req, httplib::Response& res) {
+    std::vector<std::string> args;
+    std::string cwd;
+    if (!codec::decode_handover(req.body, args, cwd)) {
+        res.status = 400;
+        return;
+    }
+    post([args = std::move(args), cwd = std::move(cwd)]() mutable {
+        if (st().on_second) st().on_second(std::move(args), std::move(cwd));
+    });
+    res.status = 204;
+}
+
+bool write_lock(int fd, const std::string& text) {
+    if (::ftruncate(fd, 0) != 0) return false;
+    return ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size());
+}
+
+// A later start: find the running one through the lock file and hand it this start's arguments.
+void hand_over(const std::filesystem::path& lock, const std::vector<std::string>& args) {
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec).string();
+    auto body = codec::encode_handover(args, cwd);
+    for (int tries = 0; tries < 100; ++tries) {  // the first may still be starting its server
+        auto text = [&]() -> std::string {
+            int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return {};
+            std::string t(4096, '\0');
+            auto n = ::pread(fd, t.data(), t.size(), 0);
+            ::close(fd);
+            t.resize(n > 0 ? std::size_t(n) : 0);
+            return t;
+        }();
+        auto j = json::parse(text, nullptr, false);
+        if (j.is_object() && j.contains("port") && j["port"].is_number_unsigned() && j.contains("token") &&
+            j["token"].is_string()) {
+            httplib::Client cli("127.0.0.1", j["port"].get<int>());
+            cli.set_connection_timeout(2);
+            cli.set_read_timeout(5);
+            auto r = cli.Post(("/" + j["token"].get<std::string>() + "/__frame/handover").c_str(), body, "application/json");
+            if (r && r->status == 204) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::optional<std::filesystem::path> on_path(const std::string& name) {
+    auto path = os::env("PATH");
+    if (!path) return std::nullopt;
+    std::string_view p = *path;
+    while (!p.empty()) {
+        auto colon = p.find(':');
+        auto dir = p.substr(0, colon);
+        if (!dir.empty()) {
+            auto f = std::filesystem::path(std::string(dir)) / name;
+            if (::access(f.c_str(), X_OK) == 0) return f;
+        }
+        if (colon == std::string_view::npos) break;
+        p.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+// Chromium's app mode is the closest a browser comes to the program's own window; it gets a profile
+// of its own in the data folder, so that closing it ends the program.
+void open_browser() {
+    auto& s = st();
+    std::printf("Korvelin is running at %s\n", page_url().c_str());
+    std::fflush(stdout);
+    if (os::env("KORVELIN_NO_BROWSER")) return;
+    auto chromium = on_path("chromium");
+    if (!chromium) return;
+    std::vector<std::string> argv = {
+        chromium->string(),
+        "--app=" + page_url(),
+        "--user-data-dir=" + (s.config.data_dir / "browser").string(),
+        "--window-size=" + std::to_string(s.config.width) + "," + std::to_string(s.config.height),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+    };
+    if (::geteuid() == 0) argv.push_back("--no-sandbox");  // Chromium refuses to start as root otherwise
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return;
+    s.browser = pid;
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        st().browser = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {  // no window could be opened (no display...)
+            std::printf("Chromium did not open a window; the page is still at the address above.\n");
+            std::fflush(stdout);
+            return;
+        }
+        post([] {
+            std::lock_guard l(st().qmu);
+            st().quit = true;
+        });
+    }).detach();
+}
+
+}  // namespace
+
+bool Window::set_title(const std::string& title) const {
+    std::lock_guard l(st().mu);
+    st().title = title;
+    return true;
+}
+
+std::optional<std::string> Window::title() const {
+    std::lock_guard l(st().mu);
+    return st().title;
+}
+
+bool Window::set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const {
+    // the browser shows the page's own icon; the picture only has to be a whole one
+    return width > 0 && height > 0 && rgba.size() == width * height * 4;
+}
+
+std::optional<bool> Window::is_visible() const {
+    std::lock_guard l(st().mu);
+    return st().visible;
+}
+
+std::optional<Rect> Window::outer_rect() const {
+    auto& c = st().config;
+    return Rect{0, 0, std::uint32_t(c.width), std::uint32_t(c.height)};
+}
+
+bool Window::show() const {
+    std::lock_guard l(st().mu);
+    st().visible = true;
+    return true;
+}
+
+bool Window::unminimise() const {
+    std::lock_guard l(st().mu);
+    st().minimised = false;
+    return true;
+}
+
+bool Window::focus() const {
+    std::lock_guard l(st().mu);
+    st().focused = true;
+    return true;
+}
+
+std::optional<Window> window(std::string_view label) {
+    std::lock_guard l(st().mu);
+    if (!st().built || label != "main") return std::nullopt;
+    return Window{};
+}
+
+bool emit(std::string_view name, const json& payload) {
+    auto& s = st();
+    {
+        std::lock_guard l(s.emu);
+        s.events.push_back({++s.seq, codec::encode_event(name, payload)});
+        while (s.events.size() > 64) s.events.pop_front();
+    }
+    s.ecv.notify_all();
+    return true;
+}
+
+void single_instance(const std::filesystem::path& dir, const std::string& id, const std::vector<std::string>& args,
+                     std::function<void(std::vector<std::string>, std::string)> on_second) {
+    auto& s = st();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    auto lock = dir / (id + ".lock");
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // no lock to be had: run on alone rather than not at all
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        hand_over(lock, args);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    s.lock_fd = fd;
+    s.on_second = std::move(on_second);
+    (void)write_lock(fd, "");
+}
+
+Result<void> build(const Config& config, Hooks hooks) {
+    auto& s = st();
+    s.config = config;
+    s.hooks = std::move(hooks);
+    s.token = random_token();
+    s.handover = random_token();
+    s.title = config.title;
+
+    s.server = new httplib::Server;
+    auto& svr = *s.server;
+    svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    svr.set_keep_alive_timeout(5);
+    svr.set_payload_max_length(16u << 20);
+    svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 403;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    std::string t = "/" + s.token;
+    svr.Get(t + "/__frame/bridge.js", [](const httplib::Request&, httplib::Response& res) {
+        page_headers(res);
+        res.set_content(std::string(bridge_script()), "text/javascript; charset=utf-8");
+    });
+    svr.Post(t + "/__frame/ipc", serve_ipc);
+    svr.Get(t + "/__frame/events", serve_events);
+    svr.Get(t + "/.*", serve_asset);
+    svr.Post("/" + s.handover + "/__frame/handover", serve_handover);
+    s.port = svr.bind_to_any_port("127.0.0.1");
+    if (s.port <= 0) return std::unexpected(Error{10048, "the loopback host could not open a port"});
+    std::thread([&svr] { svr.listen_after_bind(); }).detach();
+
+    if (s.lock_fd >= 0) {
+        json lock;
+        lock["pid"] = std::uint64_t(::getpid());
+        lock["port"] = s.port;
+        lock["token"] = s.handover;
+        (void)write_lock(s.lock_fd, lock.dump());
+    }
+    {
+        std::lock_guard l(s.mu);
+        s.built = true;
+    }
+    if (s.hooks.setup) s.hooks.setup();
+    open_browser();
+    return {};
+}
+
+int run() {
+    auto& s = st();
+    while (true) {
+        std::function<void()> task;
+        {
+            std::unique_lock l(s.qmu);
+            s.qcv.wait(l, [&] { return s.quit || !s.tasks.empty(); });
+            if (s.quit) return s.code;
+            task = std::move(s.tasks.front());
+            s.tasks.pop_front();
+        }
+        task();
+    }
+}
+
+void exit(int code) {
+    auto& s = st();
+    if (pid_t b = s.browser) ::kill(b, SIGTERM);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+bool runtime_installed() { return true; }
+
+void set_dpi_awareness() {}
+
+void message_box(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+Claim claim_mutex(const std::string& name) {
+    // the simulated PC's named mutexes: lock files below its drive, held until the process ends
+    std::string file;
+    for (char c : name) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    auto dir = sim::drive_path("mutexes");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    int fd = ::open((dir / file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return Claim::failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return Claim::taken;
+    }
+    return Claim::claimed;  // the descriptor stays open for the life of the process
+}
+
+}  // namespace os::frame
