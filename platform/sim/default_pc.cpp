@@ -53,6 +53,7 @@ Machine default_pc() {
     defaults(m.nvidia);
     defaults(m.services);
     defaults(m.restore);
+    defaults(m.defender);
     return m;
 }
 

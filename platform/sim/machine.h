@@ -24,6 +24,7 @@
 #include "state/power.h"
 #include "state/processes.h"
 #include "state/restore.h"
+#include "state/defender.h"
 #include "state/sensors.h"
 #include "state/services.h"
 #include "state/shell.h"
@@ -73,6 +74,7 @@ struct Machine {
     Nvidia nvidia;
     Services services;
     Restore restore;
+    Defender defender;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.
