@@ -1,5 +1,6 @@
 // Microsoft Defender on the simulated PC. Its files stand on the simulated drive like any other: the
-// scanner's copies are laid out when the service is first asked about, as Windows ships them.
+// scanner's copies are laid out whenever its service is asked about (the first step of every scan),
+// as Windows ships them.
 #include "defender.h"
 
 #include <system_error>
@@ -52,11 +53,11 @@ namespace os::svc {
 
 Status query(std::string_view service) {
     auto d = sim::read([](const sim::Machine& m) { return m.defender; });
+    bool defender = os::iequals_ascii(service, "WinDefend");  // no other service is simulated
+    if (defender) sim::lay_out_scanners(d);
     if (d.manager_fails) return {};
     Status out{true, std::nullopt};
-    if (!os::iequals_ascii(service, "WinDefend") || !d.service) return out;  // no other service is simulated
-    sim::lay_out_scanners(d);
-    out.state = *d.service;
+    if (defender && d.service) out.state = *d.service;
     return out;
 }
 

@@ -23,7 +23,7 @@ double sensor_clock() {
 }
 
 Sensors sensors_now() {
-    return read([](const Machine& m) { return sensors_at(m.sensors, sensor_clock()); });
+    return read([](const Machine& m) { return sensors_at(m.sensors, m.sensors.at ? *m.sensors.at : sensor_clock()); });
 }
 
 }  // namespace sim

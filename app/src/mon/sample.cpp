@@ -57,6 +57,11 @@ std::vector<Sample> History::copy() const {
     return {list_.begin(), list_.end()};
 }
 
+void History::clear() {
+    std::lock_guard lock(mu_);
+    list_.clear();
+}
+
 std::size_t History::size() const {
     std::lock_guard lock(mu_);
     return list_.size();

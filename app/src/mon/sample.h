@@ -54,6 +54,7 @@ public:
     std::vector<Sample> copy() const;
     std::size_t size() const;
     bool empty() const { return size() == 0; }
+    void clear();
 
 private:
     mutable std::mutex mu_;

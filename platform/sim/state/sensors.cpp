@@ -66,6 +66,7 @@ void from_json(const nlohmann::ordered_json& j, SimGpu& v) {
 void to_json(nlohmann::ordered_json& j, const Sensors& v) {
     j = nlohmann::ordered_json::object();
     field(j, "moving", v.moving);
+    j["at"] = v.at ? nlohmann::ordered_json(*v.at) : nullptr;
     field(j, "cpu", v.cpu);
     field(j, "gpus", v.gpus);
     field(j, "nvapi_init", v.nvapi_init);
@@ -76,6 +77,7 @@ void to_json(nlohmann::ordered_json& j, const Sensors& v) {
 
 void from_json(const nlohmann::ordered_json& j, Sensors& v) {
     take(j, "moving", v.moving);
+    take_nullable(j, "at", v.at);
     take(j, "cpu", v.cpu);
     take(j, "gpus", v.gpus);
     take(j, "nvapi_init", v.nvapi_init);

@@ -39,6 +39,7 @@ struct Sensors {
     // true: the values follow a repeating play session (desktop, a game with a heat episode, desktop),
     // the stored ones being the quiet desktop; false: exactly the stored values (tests)
     bool moving = true;
+    std::optional<double> at;  // a fixed moment of the session in seconds (tests); nothing: the wall clock
     SimCpu cpu;
     std::vector<SimGpu> gpus;           // the NVIDIA cards the driver enumerates (with nvidia.installed)
     std::int32_t nvapi_init = 0;        // NvAPI_Initialize's status
