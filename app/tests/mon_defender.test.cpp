@@ -162,8 +162,8 @@ TEST(MonDefender, EveryFailureClearsTheFlagAndSaysDone) {
     EXPECT_TRUE(run_scan([] { return ScanAnswer(scan_result(0)); }));
 }
 
-TEST(MonDefender, ConcurrentCallsStartAtMostOneScan) {
-    std::atomic<int> scans{0};
+TEST(MonDefender, ConcurrentCallsNeverOverlap) {
+    std::atomic<int> scans{0}, running{0}, most{0};
     std::atomic<bool> go{false};
     std::vector<std::future<cmd::Answer>> calls;
     for (int i = 0; i < 8; ++i)
@@ -171,7 +171,11 @@ TEST(MonDefender, ConcurrentCallsStartAtMostOneScan) {
             while (!go) std::this_thread::yield();
             return run_scan([&] {
                 ++scans;
+                int now = ++running;
+                for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                --running;
                 return ScanAnswer(scan_result(0));
             });
         }));
@@ -182,8 +186,8 @@ TEST(MonDefender, ConcurrentCallsStartAtMostOneScan) {
         if (a) ++ok;
         else if (a.error() == scan_busy) ++busy;
     }
+    EXPECT_EQ(most.load(), 1);
     EXPECT_EQ(ok, scans.load());
-    EXPECT_GE(ok, 1);
     EXPECT_EQ(ok + busy, 8);
 }
 
