@@ -59,6 +59,7 @@ Machine default_pc() {
     defaults(m.versions);
     defaults(m.clock);
     checkup_registry(m);
+    defaults(m.defender);
     return m;
 }
 

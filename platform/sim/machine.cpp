@@ -92,6 +92,7 @@ std::string to_json(const Machine& m) {
     j["display"] = m.display;
     j["versions"] = m.versions;
     j["clock"] = m.clock;
+    j["defender"] = m.defender;
     return j.dump(2);
 }
 
@@ -130,6 +131,7 @@ Machine from_json(const std::string& text) {
     get_to(j, "display", m.display);
     get_to(j, "versions", m.versions);
     get_to(j, "clock", m.clock);
+    get_to(j, "defender", m.defender);
     return m;
 }
 

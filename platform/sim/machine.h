@@ -29,6 +29,7 @@
 #include "state/processes.h"
 #include "state/recycle.h"
 #include "state/restore.h"
+#include "state/defender.h"
 #include "state/sensors.h"
 #include "state/services.h"
 #include "state/shell.h"
@@ -84,6 +85,7 @@ struct Machine {
     Display display;
     Versions versions;
     Clock clock;
+    Defender defender;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

@@ -5,6 +5,7 @@
 
 #include "../os/text.h"
 #include "taskkill.h"
+#include "defender.h"
 
 namespace sim {
 
@@ -52,6 +53,7 @@ std::optional<Tool> find_tool(std::string_view name) {
 void builtin_tools() {
     // Each imitated program registers here, one line per tool file.
     add_tool("taskkill.exe", taskkill);
+    add_tool("MpCmdRun.exe", defender_scanner);
 }
 
 }  // namespace sim

@@ -8,7 +8,7 @@
 #include "opening/commands.h"
 #include "update/commands.h"
 #include "diag/commands.h"
-// #include "mon/commands.h"
+#include "mon/commands.h"
 // #include "net/commands.h"
 #include "gear/commands.h"
 // #include "boost/commands.h"
@@ -43,6 +43,12 @@ const Command commands[] = {
     {"recorders_running", Kind::sync, &diag::cmd_recorders_running},
     {"recorders_close", Kind::sync, &diag::cmd_recorders_close},
     {"gear", Kind::worker, &gear::cmd_gear},
+    {"open_tool", Kind::worker, &mon::commands::open_tool},
+    {"defender_scan", Kind::blocking, &mon::commands::defender_scan},
+    {"mon_resmon", Kind::sync, &mon::commands::mon_resmon},
+    {"mon_procs", Kind::worker, &mon::commands::mon_procs},
+    {"mon_checks", Kind::worker, &mon::commands::mon_checks},
+    {"mon_now", Kind::worker, &mon::commands::mon_now},
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean

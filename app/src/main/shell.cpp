@@ -172,6 +172,10 @@ int main(int argc, char** argv) {
     }
 
     set_exit_app([](int code) { os::frame::exit(code); });
+    set_emit([](std::string_view event, std::string_view payload) {
+        auto value = cmd::json::parse(payload, nullptr, false);
+        return !value.is_discarded() && os::frame::emit(event, value);
+    });
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;
     hooks.setup = [narvo_only] { setup(narvo_only); };

@@ -1,6 +1,7 @@
 #include "show.h"
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace shell {
@@ -85,6 +86,31 @@ void exit_app(int code) {
     }
     if (f) (*f)(code);
     std::exit(code);
+}
+
+namespace {
+using Emitter = std::shared_ptr<const std::function<bool(std::string_view, std::string_view)>>;
+// shared so that an emitter being replaced stays alive for a thread emitting through it right now;
+// the cell itself is never destroyed (work on the blocking pool may emit while the process ends)
+Emitter& emit_hook() {
+    static auto* cell = new Emitter;
+    return *cell;
+}
+}  // namespace
+
+void set_emit(std::function<bool(std::string_view, std::string_view)> f) {
+    Emitter next = f ? std::make_shared<const std::function<bool(std::string_view, std::string_view)>>(std::move(f)) : nullptr;
+    std::lock_guard lock(mu);
+    emit_hook().swap(next);
+}
+
+bool emit(std::string_view event, std::string_view payload) {
+    Emitter f;
+    {
+        std::lock_guard lock(mu);
+        f = emit_hook();
+    }
+    return f && (*f)(event, payload);
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace shell {
 
@@ -34,5 +35,11 @@ bool focus_main();
 // that, the process simply exits with the code.
 void set_exit_app(std::function<void(int)> f);
 [[noreturn]] void exit_app(int code);
+
+// Events to the page ("defender" with "scanning" and "done"): the framework stores how it emits them;
+// until then emitting does nothing. The payload is one JSON value as compact text ("\"done\"").
+void set_emit(std::function<bool(std::string_view event, std::string_view payload)> f);
+// False when no emitter is stored yet or it could not emit.
+bool emit(std::string_view event, std::string_view payload);
 
 }  // namespace shell

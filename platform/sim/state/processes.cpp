@@ -4,19 +4,25 @@
 
 namespace sim {
 
-SIM_JSON(Proc, pid, parent, exe, path)
+namespace {
+void busy(Processes& v);
+}  // namespace
+
+SIM_JSON(Proc, pid, parent, exe, path, create_time, cpu, cpu_time, working_set, description)
 
 void to_json(nlohmann::ordered_json& j, const Processes& v) {
     j = nlohmann::ordered_json::object();
     field(j, "list", v.list);
     field(j, "snapshot_fails", v.snapshot_fails);
     field(j, "next_pid", v.next_pid);
+    field(j, "records_fail", v.records_fail);
 }
 
 void from_json(const nlohmann::ordered_json& j, Processes& v) {
     take(j, "list", v.list);
     take(j, "snapshot_fails", v.snapshot_fails);
     take(j, "next_pid", v.next_pid);
+    take(j, "records_fail", v.records_fail);
 }
 
 void defaults(Processes& v) {
@@ -37,6 +43,48 @@ void defaults(Processes& v) {
     add(5120, 3104, "chrome.exe", "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
     add(5188, 5120, "chrome.exe", "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
     add(6010, 1012, "NVDisplay.Container.exe", "C:\\Windows\\System32\\DriverStore\\FileRepository\\nv_dispi.inf_amd64\\Display.NvContainer\\NVDisplay.Container.exe");
+    busy(v);
 }
+
+namespace {
+
+// What each default process uses: share of the processor (percent of the machine), working set (MiB),
+// minutes after boot it started, and its file description.
+void busy(Processes& v) {
+    struct Use {
+        std::uint32_t pid;
+        double cpu;
+        std::uint64_t mib;
+        std::int64_t minutes;
+        const char* description;
+    };
+    const Use uses[] = {
+        {4, 0.4, 0, 0, ""},
+        {612, 0, 1, 0, "Windows Session Manager"},
+        {844, 0.1, 6, 0, "Client Server Runtime Process"},
+        {988, 0, 7, 0, "Windows Start-Up Application"},
+        {1012, 0.1, 12, 0, "Services and Controller app"},
+        {1180, 0.3, 38, 0, "Host Process for Windows Services"},
+        {1304, 0.2, 21, 0, "Host Process for Windows Services"},
+        {2240, 1.6, 310, 1, "Antimalware Service Executable"},
+        {3104, 0.9, 182, 2, "Windows Explorer"},
+        {4410, 2.1, 420, 4, "Discord"},
+        {4822, 0.6, 96, 4, "Steam"},
+        {5120, 3.2, 640, 30, "Google Chrome"},
+        {5188, 1.4, 350, 30, "Google Chrome"},
+        {6010, 0.3, 44, 0, "NVIDIA Container"},
+    };
+    for (auto& p : v.list)
+        for (auto& u : uses)
+            if (u.pid == p.pid) {
+                p.cpu = u.cpu;
+                p.working_set = u.mib << 20;
+                p.create_time = boot_time + u.minutes * 600000000;
+                p.cpu_time = std::int64_t(u.cpu * 1e5) * u.minutes;
+                p.description = u.description;
+            }
+}
+
+}  // namespace
 
 }  // namespace sim
