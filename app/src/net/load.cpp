@@ -156,7 +156,12 @@ PhaseResult measure(LoadContext& ctx, std::string_view phase, std::chrono::secon
     if (load != Load::none)
         for (int i = 0; i < LOAD_THREADS; ++i) {
             try {
-                threads.emplace_back([&] { load_thread(sys, ctx.speed, deadline, counter, load); });
+                threads.emplace_back([&] {
+                    if (ctx.transfer)
+                        ctx.transfer(deadline, counter, load);
+                    else
+                        load_thread(sys, ctx.speed, deadline, counter, load);
+                });
             } catch (const std::system_error&) {
                 break;  // fewer transfers: the phase still measures what the others move
             }

@@ -35,6 +35,8 @@ struct Bloat {
     std::string advice;
 };
 
+enum class Load { none, down, up };
+
 // The live record, written by the test's thread and read by the page's poll; each access holds the lock
 // only to copy the four values.
 class LiveRecord {
@@ -51,18 +53,20 @@ private:
 LiveRecord& live_record();  // the process-wide one
 void set_live(std::string_view phase, std::uint32_t ms, double mbps, std::uint8_t pct);
 
-enum class Load { none, down, up };
-
 struct PhaseResult {
     std::vector<std::uint32_t> pings;  // ms, in time order
     double mbps = 0;
 };
+
+// The body of one transfer thread: runs until the deadline, adding the bytes it moves to the counter.
+using Transfer = std::function<void(Clock::time_point deadline, std::atomic<std::uint64_t>& counter, Load direction)>;
 
 // What one run of the test talks to.
 struct LoadContext {
     System& sys;
     LiveRecord& live;
     os::http::Target speed{std::string(SPEED_TEST_HOST), 443, true};
+    Transfer transfer;  // empty: load_thread over sys's HTTP session to `speed`
 };
 
 // One phase: 1-echo rounds 200 ms apart until the deadline; for a load phase 4 transfer threads run

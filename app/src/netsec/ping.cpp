@@ -1,5 +1,6 @@
 #include "ping.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "adapter.h"
@@ -13,7 +14,7 @@ PingStats ping_stats(const std::vector<Sample>& samples, std::uint32_t sent) {
         if (s.ok) r.push_back(s.rtt);
     if (r.empty()) return {0, 0, 100};
     std::uint64_t k = r.size();
-    std::uint64_t n = std::max<std::uint64_t>(sent, k);
+    std::uint64_t n = std::max<std::uint64_t>(sent, samples.size());
     std::uint64_t sum = 0, moves = 0;
     for (std::size_t i = 0; i < r.size(); ++i) {
         sum += r[i];
