@@ -84,7 +84,7 @@ struct Script {
     net::Clock::duration tick = 1ms;
 };
 
-class Transfer final : public os::http::Request {
+class Transfer final : public os::transfer::Request {
 public:
     Transfer(fake::Net& sys, Attempt& a, const Script& s) : sys_(sys), a_(a), s_(s) {}
     bool send(std::string_view headers, std::uint64_t total) override {
@@ -125,8 +125,8 @@ struct Bench {
     std::deque<Attempt> attempts;
     std::atomic<std::uint64_t> counter{0};
     Bench() {
-        sys.route = [this](const os::http::Target& t, std::string_view verb, std::string_view path)
-            -> std::unique_ptr<os::http::Request> {
+        sys.route = [this](const os::transfer::Target& t, std::string_view verb, std::string_view path)
+            -> std::unique_ptr<os::transfer::Request> {
             EXPECT_EQ(t.host, "speed.cloudflare.com");
             EXPECT_EQ(t.port, 443);
             EXPECT_TRUE(t.secure);
@@ -138,7 +138,7 @@ struct Bench {
         };
     }
     void run(Load dir, net::Clock::duration for_how_long) {
-        net::load_thread(sys, os::http::Target{"speed.cloudflare.com", 443, true}, sys.now() + for_how_long, counter,
+        net::load_thread(sys, os::transfer::Target{"speed.cloudflare.com", 443, true}, sys.now() + for_how_long, counter,
                          dir);
     }
 };

@@ -4,11 +4,11 @@
 
 namespace net {
 
-std::unique_ptr<os::http::Session> http_session(System& sys) { return sys.http_session(); }
+std::unique_ptr<os::transfer::Session> http_session(System& sys) { return sys.http_session(); }
 
-std::unique_ptr<os::http::Request> http_open(os::http::Session& s, std::string_view host, std::string_view verb,
+std::unique_ptr<os::transfer::Request> http_open(os::transfer::Session& s, std::string_view host, std::string_view verb,
                                              std::string_view path) {
-    return s.open(os::http::Target{std::string(host), 443, true}, verb, path);
+    return s.open(os::transfer::Target{std::string(host), 443, true}, verb, path);
 }
 
 std::optional<std::string> http_get(System& sys, std::string_view host, std::string_view path, std::size_t max) {

@@ -18,7 +18,7 @@ public:
                                          std::chrono::milliseconds timeout) override {
         return os::sock::connect_micros(addr, port, timeout);
     }
-    std::unique_ptr<os::http::Session> http_session() override { return os::http::session("Korvelin", 5000); }
+    std::unique_ptr<os::transfer::Session> http_session() override { return os::transfer::session("Korvelin", 5000); }
 };
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "../os/http.h"
+#include "../os/transfer.h"
 #include "machine.h"
 #include "net_model.h"
 
-namespace os::http {
+namespace os::transfer {
 
 namespace {
 
@@ -62,14 +62,14 @@ private:
 };
 
 // A speed-test transfer: the bytes move at the line's speed shared by the transfers running at once.
-class Transfer final : public Request {
+class SpeedTest final : public Request {
 public:
-    Transfer(bool down, std::uint64_t bytes) : down_(down), left_(bytes) {
+    SpeedTest(bool down, std::uint64_t bytes) : down_(down), left_(bytes) {
         auto line = sim::read([](const sim::Machine& m) { return m.network.line; });
         mbps_ = down ? line.down_mbps : line.up_mbps;
         pace_ = sim::netmodel::pace();
     }
-    ~Transfer() override {
+    ~SpeedTest() override {
         if (counted_) (down_ ? sim::netmodel::active_down() : sim::netmodel::active_up())--;
     }
     bool send(std::string_view, std::uint64_t total) override {
@@ -247,9 +247,9 @@ public:
         if (t.host == "speed.cloudflare.com") {
             constexpr std::string_view down = "/__down?bytes=";
             if (verb == "GET" && path.starts_with(down))
-                return std::make_unique<Transfer>(true, std::strtoull(std::string(path.substr(down.size())).c_str(),
+                return std::make_unique<SpeedTest>(true, std::strtoull(std::string(path.substr(down.size())).c_str(),
                                                                        nullptr, 10));
-            if (verb == "POST" && path == "/__up") return std::make_unique<Transfer>(false, 0);
+            if (verb == "POST" && path == "/__up") return std::make_unique<SpeedTest>(false, 0);
             return std::make_unique<Canned>(404, "");
         }
         return std::make_unique<Unreachable>();
@@ -266,4 +266,4 @@ std::unique_ptr<Session> session(std::string_view agent, std::uint32_t timeout_m
     return std::make_unique<SimSession>(std::string(agent), timeout_ms);
 }
 
-}  // namespace os::http
+}  // namespace os::transfer

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace os::http {
+namespace os::transfer {
 
 struct Target {
     std::string host;
@@ -45,4 +45,4 @@ public:
 // the resolve, connect, send and receive time-outs all set to `timeout_ms`. Null when both opens fail.
 std::unique_ptr<Session> session(std::string_view agent, std::uint32_t timeout_ms);
 
-}  // namespace os::http
+}  // namespace os::transfer

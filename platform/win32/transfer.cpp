@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "../os/http.h"
+#include "../os/transfer.h"
 #include "handle.h"
 #include "wide.h"
 
-namespace os::http {
+namespace os::transfer {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::unique_ptr<Session> session(std::string_view agent, std::uint32_t timeout_m
     return std::make_unique<WinSession>(std::move(s));
 }
 
-}  // namespace os::http
+}  // namespace os::transfer
