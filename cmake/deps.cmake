@@ -40,6 +40,15 @@ else()
   add_library(dep_httplib INTERFACE)  # cpp-httplib, header-only, loopback host of the Linux build
   target_link_libraries(dep_httplib INTERFACE Threads::Threads)
   add_library(dep::httplib ALIAS dep_httplib)
+  # the tests' loopback HTTPS server: Debian's cpp-httplib library (built with OpenSSL) and OpenSSL for
+  # the test's own certificate
+  if(KORVELIN_TESTS)
+    pkg_check_modules(HTTPLIB_TLS REQUIRED IMPORTED_TARGET cpp-httplib)
+    find_package(OpenSSL REQUIRED)
+    add_library(dep_https_server INTERFACE)
+    target_link_libraries(dep_https_server INTERFACE PkgConfig::HTTPLIB_TLS OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+    add_library(dep::https_server ALIAS dep_https_server)
+  endif()
   find_package(GTest REQUIRED)
   if(KORVELIN_BENCH)
     find_package(benchmark REQUIRED)

@@ -54,6 +54,8 @@ Machine default_pc() {
     defaults(m.nvidia);
     defaults(m.services);
     defaults(m.restore);
+    defaults(m.filesys);
+    defaults(m.recycle);
     return m;
 }
 

@@ -87,6 +87,8 @@ std::string to_json(const Machine& m) {
     j["nvidia"] = m.nvidia;
     j["services"] = m.services;
     j["restore"] = m.restore;
+    j["filesys"] = m.filesys;
+    j["recycle"] = m.recycle;
     return j.dump(2);
 }
 
@@ -120,6 +122,8 @@ Machine from_json(const std::string& text) {
     get_to(j, "nvidia", m.nvidia);
     get_to(j, "services", m.services);
     get_to(j, "restore", m.restore);
+    get_to(j, "filesys", m.filesys);
+    get_to(j, "recycle", m.recycle);
     return m;
 }
 

@@ -17,12 +17,14 @@
 #include "state/desktop.h"
 #include "state/devices.h"
 #include "state/drives.h"
+#include "state/filesys.h"
 #include "state/firmware.h"
 #include "state/memory.h"
 #include "state/network.h"
 #include "state/nvidia.h"
 #include "state/power.h"
 #include "state/processes.h"
+#include "state/recycle.h"
 #include "state/restore.h"
 #include "state/sensors.h"
 #include "state/services.h"
@@ -73,6 +75,8 @@ struct Machine {
     Nvidia nvidia;
     Services services;
     Restore restore;
+    FileSys filesys;
+    Recycle recycle;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

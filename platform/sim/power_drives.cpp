@@ -22,7 +22,7 @@ namespace os::drives {
 std::vector<Drive> list() {
     return sim::read([](const sim::Machine& m) {
         std::vector<Drive> out;
-        for (auto& d : m.drives.list) out.push_back({d.root, Type(d.type), d.label, d.total, d.free, true});
+        for (auto& d : m.drives.list) out.push_back({d.root, Type(d.type), d.label, d.space_fails ? 0 : d.total, d.space_fails ? 0 : d.free, !d.space_fails});
         return out;
     });
 }

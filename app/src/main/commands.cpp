@@ -6,7 +6,7 @@
 // Module command headers, one per line:
 // #include "main/shell_commands.h"
 // #include "opening/commands.h"
-// #include "update/commands.h"
+#include "update/commands.h"
 // #include "diag/commands.h"
 // #include "mon/commands.h"
 #include "net/commands.h"
@@ -14,7 +14,7 @@
 // #include "gear/commands.h"
 // #include "boost/commands.h"
 // #include "korv_mode/commands.h"
-// #include "cleanup/commands.h"
+#include "cleanup/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
 // #include "bench/commands.h"
@@ -31,6 +31,10 @@ const Command commands[] = {
     // opening: ready
 
     // update: update_install, update_check, update_auto, update_state
+    {"update_install", Kind::sync, &update::update_install},
+    {"update_check", Kind::blocking, &update::update_check},
+    {"update_auto", Kind::sync, &update::update_auto},
+    {"update_state", Kind::sync, &update::update_state},
 
     // diagnosis: netsec, recorders_close, recorders_running, diagnose, open_tool, defender_scan,
     // mon_resmon, mon_procs, mon_checks, mon_now, net_ping, gear, net_bloat_live, net_bloat,
@@ -44,6 +48,8 @@ const Command commands[] = {
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean
+    {"scan_clean", Kind::worker, &cleanup::scan_clean},
+    {"do_clean", Kind::worker, &cleanup::do_clean},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
 

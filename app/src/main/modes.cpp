@@ -1,6 +1,9 @@
 // Each mode calls into its module once the module exists; until then it reports itself missing.
 #include "modes.h"
 
+#include "../../../companion/src/config/store.h"
+#include "../cleanup/cleanup.h"
+
 namespace shell::modes {
 
 int agent() { return 1; }
@@ -11,11 +14,10 @@ int gpu_admin(std::string_view) { return 1; }
 
 std::string report() { return {}; }
 
-std::string scan() { return {}; }
+std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
 bool missing(std::string_view mode) {
-    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin" || mode == "--report" ||
-           mode == "--scan";
+    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin" || mode == "--report";
 }
 
 }  // namespace shell::modes

@@ -23,7 +23,9 @@ struct Response {
     std::string body;
 };
 
-// Blocks the calling thread: run it on the pool for blocking work. Errors: "Not a safe address.",
+// Blocks the calling thread: run it on the pool for blocking work. Redirects are followed only to HTTPS
+// addresses on the same host, at most 10 times; any other redirect is answered as its own 3xx status.
+// Errors: "Not a safe address.",
 // "Korvelin could not reach the internet.", "The download was bigger than expected, so Korvelin stopped
 // it.", "The download stopped part way.".
 std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,

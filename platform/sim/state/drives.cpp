@@ -4,7 +4,7 @@
 
 namespace sim {
 
-SIM_JSON(SimDrive, root, type, label, total, free, seek_penalty)
+SIM_JSON(SimDrive, root, type, label, total, free, seek_penalty, space_fails)
 
 void to_json(nlohmann::ordered_json& j, const Drives& v) {
     j = nlohmann::ordered_json::object();

@@ -14,6 +14,7 @@ struct SimDrive {
     std::string label;
     std::uint64_t total = 0, free = 0;
     std::uint32_t seek_penalty = 2;  // 0 solid-state, 1 spinning, 2 unknown
+    bool space_fails = false;        // GetDiskFreeSpaceExW fails (a drive that does not answer)
 };
 
 struct Drives {

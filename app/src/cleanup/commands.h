@@ -1,0 +1,12 @@
+// The clean-up page's commands.
+#pragma once
+#include "../main/dispatch.h"
+
+namespace cleanup {
+
+// scan_clean: no arguments → CleanScan.
+cmd::Answer scan_clean(const cmd::Args& a);
+// do_clean {ids: list of texts} → CleanSum of everything cleared.
+cmd::Answer do_clean(const cmd::Args& a);
+
+}  // namespace cleanup

@@ -1,0 +1,12 @@
+// The update commands of the page.
+#pragma once
+#include "main/dispatch.h"
+
+namespace update {
+
+cmd::Answer update_check(const cmd::Args& a);    // force: bool → UpdateReply (blocking pool)
+cmd::Answer update_install(const cmd::Args& a);  // → ends the program, or a sentence
+cmd::Answer update_auto(const cmd::Args& a);     // on: bool → null, or the save's error
+cmd::Answer update_state(const cmd::Args& a);    // → UpdateState
+
+}  // namespace update

@@ -1,0 +1,43 @@
+// Files of a downloaded installer: written whole and flushed, moved into place with one replacing
+// rename, and held open while it is verified and started so that nobody can change it meanwhile.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "error.h"
+
+namespace os {
+
+// A file open for reading. On Windows it is opened with FILE_SHARE_READ alone: while it is open, other
+// processes can read and run it but cannot write, rename or delete it. (The simulated platform has no
+// share modes: there it is a plain read-only descriptor.)
+class HeldFile {
+public:
+    HeldFile() = default;
+    HeldFile(HeldFile&& o) noexcept;
+    HeldFile& operator=(HeldFile&& o) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile();
+
+    static Result<HeldFile> open(const std::filesystem::path& path);
+    // Up to buf.size() bytes; 0 at the end of the file.
+    Result<std::size_t> read(std::span<char> buf);
+    bool is_open() const;
+    void close();
+
+private:
+    std::intptr_t h_ = -1;
+};
+
+// Creates or truncates the file, writes all of `bytes`, flushes them to disk and closes it. On failure
+// the partial file is deleted.
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Renames `from` over `to`, replacing it (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
+Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace os

@@ -1,0 +1,91 @@
+// Installer files on the simulated platform: real Linux files, failures in Windows' codes and words.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "../os/installer_files.h"
+
+namespace os {
+
+namespace {
+
+Error from_errno(int e) {
+    switch (e) {
+        case ENOENT: return error(FILE_NOT_FOUND);
+        case ENOTDIR: return error(PATH_NOT_FOUND);
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return error(ACCESS_DENIED);
+        case ENOSPC: return error(112);
+        case EBUSY:
+        case ETXTBSY: return error(SHARING_VIOLATION);
+        default: return error(1);
+    }
+}
+
+}  // namespace
+
+HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
+    if (this != &o) {
+        close();
+        h_ = std::exchange(o.h_, -1);
+    }
+    return *this;
+}
+
+HeldFile::~HeldFile() { close(); }
+
+Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(from_errno(errno));
+    HeldFile f;
+    f.h_ = fd;
+    return f;
+}
+
+Result<std::size_t> HeldFile::read(std::span<char> buf) {
+    while (true) {
+        auto n = ::read(int(h_), buf.data(), buf.size());
+        if (n >= 0) return std::size_t(n);
+        if (errno != EINTR) return std::unexpected(from_errno(errno));
+    }
+}
+
+bool HeldFile::is_open() const { return h_ != -1; }
+
+void HeldFile::close() {
+    if (h_ != -1) ::close(int(std::exchange(h_, -1)));
+}
+
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(from_errno(errno));
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && !err;) {
+        auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        done += std::size_t(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        ::unlink(path.c_str());
+        return std::unexpected(from_errno(err));
+    }
+    return {};
+}
+
+Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(from_errno(errno));
+    return {};
+}
+
+}  // namespace os
