@@ -11,7 +11,8 @@ namespace os::net {
 struct DnsServer {
     std::uint16_t family = 0;    // AF_INET 2, AF_INET6 23
     std::uint32_t length = 0;    // the socket address length Windows gives
-    std::string text;            // the address in its standard text form ("192.168.1.1", "fe80::1")
+    std::string text;            // the address in its standard text form ("192.168.1.1", "fe80::1"); empty for
+                                 // another family or a length too short for the family
 };
 
 // One entry of GetAdaptersAddresses, in the system's order.

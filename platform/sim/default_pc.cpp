@@ -49,6 +49,7 @@ Machine default_pc() {
     defaults(m.firmware);
     defaults(m.sensors);
     defaults(m.network);
+    security_keys(m);
     defaults(m.devices);
     defaults(m.nvidia);
     defaults(m.services);

@@ -9,7 +9,7 @@
 #include "update/commands.h"
 #include "diag/commands.h"
 #include "mon/commands.h"
-// #include "net/commands.h"
+#include "net/commands.h"
 #include "gear/commands.h"
 // #include "boost/commands.h"
 // #include "korv_mode/commands.h"
@@ -49,6 +49,12 @@ const Command commands[] = {
     {"mon_procs", Kind::worker, &mon::commands::mon_procs},
     {"mon_checks", Kind::worker, &mon::commands::mon_checks},
     {"mon_now", Kind::worker, &mon::commands::mon_now},
+    {"netsec", Kind::blocking, &netsec::netsec_command},
+    {"net_ping", Kind::blocking, &netsec::net_ping_command},
+    {"net_games", Kind::sync, &net::net_games_command},
+    {"net_servers", Kind::blocking, &net::net_servers_command},
+    {"net_bloat", Kind::blocking, &net::net_bloat_command},
+    {"net_bloat_live", Kind::sync, &net::net_bloat_live_command},
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean

@@ -1,0 +1,10 @@
+// Commands of the network and security checkup and the ping check.
+#pragma once
+#include "main/dispatch.h"
+
+namespace netsec {
+
+cmd::Answer netsec_command(const cmd::Args& a);    // netsec (blocking pool)
+cmd::Answer net_ping_command(const cmd::Args& a);  // net_ping (blocking pool)
+
+}  // namespace netsec
