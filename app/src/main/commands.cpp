@@ -10,6 +10,7 @@
 #include "diag/commands.h"
 #include "mon/commands.h"
 #include "net/commands.h"
+#include "netsec/commands.h"
 #include "gear/commands.h"
 // #include "boost/commands.h"
 // #include "korv_mode/commands.h"
