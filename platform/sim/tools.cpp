@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "../os/text.h"
+#include "narvo_tool.h"
 
 namespace sim {
 
@@ -50,6 +51,7 @@ std::optional<Tool> find_tool(std::string_view name) {
 
 void builtin_tools() {
     // Each imitated program registers here, one line per tool file.
+    add_tool("Narvo.exe", narvo_tool);
 }
 
 }  // namespace sim
