@@ -1,7 +1,5 @@
 #include "links.h"
 
-#include <type_traits>
-
 #include "../../../platform/os/env.h"
 #include "../../../platform/os/files.h"
 #include "../../../platform/os/text.h"
@@ -149,15 +147,15 @@ std::string utf8_lossy(std::string_view s) {
     return out;
 }
 
-std::string display_path(const std::filesystem::path& p) {
-    const auto& n = p.native();
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
-        std::u16string u(n.begin(), n.end());
-        return os::to_utf8(u);
-    } else {
-        return utf8_lossy(n);
-    }
-}
+namespace {
+
+// Windows paths are UTF-16 (an unpaired surrogate is what is not Unicode there), others bytes.
+[[maybe_unused]] std::string display_text(const std::wstring& n) { return os::to_utf8(std::u16string(n.begin(), n.end())); }
+[[maybe_unused]] std::string display_text(const std::string& n) { return utf8_lossy(n); }
+
+}  // namespace
+
+std::string display_path(const std::filesystem::path& p) { return display_text(p.native()); }
 
 std::string mask_note(std::string note, const std::optional<std::string>& profile,
                       const std::optional<std::string>& user) {
