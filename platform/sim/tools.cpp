@@ -6,6 +6,7 @@
 #include "../os/text.h"
 #include "taskkill.h"
 #include "defender.h"
+#include "narvo_tool.h"
 
 namespace sim {
 
@@ -54,6 +55,7 @@ void builtin_tools() {
     // Each imitated program registers here, one line per tool file.
     add_tool("taskkill.exe", taskkill);
     add_tool("MpCmdRun.exe", defender_scanner);
+    add_tool("Narvo.exe", narvo_tool);
 }
 
 }  // namespace sim

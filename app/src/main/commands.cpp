@@ -4,7 +4,7 @@
 #include "dispatch.h"
 
 // Module command headers, one per line:
-// #include "main/shell_commands.h"
+#include "main/shell_commands.h"
 #include "opening/commands.h"
 #include "update/commands.h"
 #include "diag/commands.h"
@@ -27,6 +27,20 @@ namespace {
 const Command commands[] = {
     // shell: boot, status, save_narvo, start_narvo, stop_narvo, open_setting, sell_open, crash_clear,
     // about_info, quit, set_sound, save_pc, open_korvelin, open_link, undo_all, profile_*
+    {"boot", Kind::sync, &shell::boot},
+    {"status", Kind::sync, &shell::status},
+    {"save_narvo", Kind::worker, &shell::save_narvo},
+    {"start_narvo", Kind::sync, &shell::start_narvo},
+    {"stop_narvo", Kind::sync, &shell::stop_narvo},
+    {"open_setting", Kind::sync, &shell::open_setting},
+    {"sell_open", Kind::sync, &shell::sell_open},
+    {"crash_clear", Kind::sync, &shell::crash_clear},
+    {"about_info", Kind::sync, &shell::about_info},
+    {"quit", Kind::sync, &shell::quit},
+    {"set_sound", Kind::sync, &shell::set_sound},
+    {"save_pc", Kind::sync, &shell::save_pc},
+    {"open_korvelin", Kind::sync, &shell::open_korvelin},
+    {"open_link", Kind::sync, &shell::open_link},
 
     // opening: ready
     {"ready", Kind::worker, &opening::ready},
