@@ -3,12 +3,16 @@
 #ifndef _WIN32
 #include "companion/src/config/config.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/session.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
-    // the Linux program runs against the simulated PC kept in the data folder
+    // the Linux program runs against the simulated PC kept in the data folder, with the environment and
+    // the cluttered drive a Windows program would find
     sim::attach(config::dir() / "sim-machine.json");
+    sim::export_environment();
+    sim::furnish_drive();
 #endif
     return shell::main(argc, argv);
 }

@@ -1,0 +1,16 @@
+// What the runnable Linux program adds around the simulated PC: the environment a Windows program
+// finds (folders, drive, user), and a drive with the everyday clutter a real one has.
+#pragma once
+
+namespace sim {
+
+// Sets LOCALAPPDATA, APPDATA, USERPROFILE, ProgramData, SystemRoot, SystemDrive and USERNAME to the
+// simulated PC's folders where they are not set already. KORVELIN_DATA is pinned first to the data
+// folder in use, so that the data folder does not move once LOCALAPPDATA exists.
+void export_environment();
+
+// On a drive folder that does not exist yet: creates the user's folders and some temporary files
+// and crash dumps of various ages, so the clean-up has something real to show.
+void furnish_drive();
+
+}  // namespace sim
