@@ -3,6 +3,9 @@
 
 namespace sim {
 
+// The registry values the boosts read and change (boost_pc.cpp).
+void boost_places(Machine& m);
+
 namespace {
 
 void base(Machine& m) {
@@ -53,6 +56,8 @@ Machine default_pc() {
     defaults(m.nvidia);
     defaults(m.services);
     defaults(m.restore);
+    defaults(m.nvdrs);
+    boost_places(m);
     return m;
 }
 

@@ -73,6 +73,7 @@ struct Machine {
     Nvidia nvidia;
     Services services;
     Restore restore;
+    NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.
