@@ -7,6 +7,7 @@
 #include "boost/plans.h"
 #include "platform/os/env.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
 #include "platform/tests/support/testing.h"
 
 using boost::Edit;
@@ -174,9 +175,7 @@ struct DriverPlace : ::testing::Test {
     static std::vector<sim::DrsSetting> base() {
         return sim::read([](const sim::Machine& m) { return m.nvdrs.base; });
     }
-    static std::uint32_t open_sessions() {
-        return sim::read([](const sim::Machine& m) { return m.nvdrs.open_sessions; });
-    }
+    static std::size_t open_sessions() { return sim::nvdrs_open_sessions(); }
 };
 
 TEST_F(DriverPlace, ReadsOnlyWhatTheBaseProfileItselfHolds) {

@@ -56,6 +56,7 @@ Machine default_pc() {
     defaults(m.nvidia);
     defaults(m.services);
     defaults(m.restore);
+    defaults(m.live);
     defaults(m.nvdrs);
     boost_places(m);
     return m;

@@ -87,6 +87,7 @@ std::string to_json(const Machine& m) {
     j["nvidia"] = m.nvidia;
     j["services"] = m.services;
     j["restore"] = m.restore;
+    j["live"] = m.live;
     j["nvdrs"] = m.nvdrs;
     return j.dump(2);
 }
@@ -121,6 +122,7 @@ Machine from_json(const std::string& text) {
     get_to(j, "nvidia", m.nvidia);
     get_to(j, "services", m.services);
     get_to(j, "restore", m.restore);
+    get_to(j, "live", m.live);
     get_to(j, "nvdrs", m.nvdrs);
     return m;
 }

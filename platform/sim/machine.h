@@ -18,6 +18,7 @@
 #include "state/devices.h"
 #include "state/drives.h"
 #include "state/firmware.h"
+#include "state/live.h"
 #include "state/memory.h"
 #include "state/network.h"
 #include "state/nvidia.h"
@@ -73,6 +74,7 @@ struct Machine {
     Nvidia nvidia;
     Services services;
     Restore restore;
+    Live live;    // what Windows applies at once: network card restarts, mouse parameters
     NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
 };
 

@@ -63,19 +63,13 @@ Status create_session(Session* out) {
         all.open[h] = {};
         *out = reinterpret_cast<Session>(h);
     }
-    write([](Machine& m) { ++m.nvdrs.open_sessions; });
     return OK;
 }
 
 Status destroy_session(Session s) {
     auto& all = sessions();
-    {
-        std::lock_guard lock(all.mu);
-        if (!all.open.erase(reinterpret_cast<std::uintptr_t>(s))) return INVALID_ARGUMENT;
-    }
-    write([](Machine& m) {
-        if (m.nvdrs.open_sessions) --m.nvdrs.open_sessions;
-    });
+    std::lock_guard lock(all.mu);
+    if (!all.open.erase(reinterpret_cast<std::uintptr_t>(s))) return INVALID_ARGUMENT;
     return OK;
 }
 
@@ -171,6 +165,12 @@ Status delete_setting(Session s, Profile p, std::uint32_t id) {
 }
 
 }  // namespace
+
+std::size_t nvdrs_open_sessions() {
+    auto& all = sessions();
+    std::lock_guard lock(all.mu);
+    return all.open.size();
+}
 
 void* nvapi_drs_function(std::uint32_t id) {
     bool missing = read([&](const Machine& m) {

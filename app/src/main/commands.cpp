@@ -11,7 +11,7 @@
 // #include "mon/commands.h"
 // #include "net/commands.h"
 // #include "gear/commands.h"
-// #include "boost/commands.h"
+#include "boost/commands.h"
 // #include "korv_mode/commands.h"
 // #include "cleanup/commands.h"
 // #include "games/commands.h"
@@ -37,6 +37,10 @@ const Command commands[] = {
 
     // boosts: boosts, boost_apply, boost_revert, restore_point, korv_set, korv, korv_auto_set,
     // korv_auto_get, scan_clean, do_clean
+    {"boosts", Kind::worker, &boost::cmd_boosts},
+    {"boost_apply", Kind::worker, &boost::cmd_boost_apply},
+    {"boost_revert", Kind::worker, &boost::cmd_boost_revert},
+    {"restore_point", Kind::worker, &boost::cmd_restore_point},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
 

@@ -31,7 +31,6 @@ void to_json(nlohmann::ordered_json& j, const NvDrs& v) {
     field(j, "defaults", v.defaults);
     field(j, "fail", v.fail);
     field(j, "missing", v.missing);
-    field(j, "open_sessions", v.open_sessions);
 }
 
 void from_json(const nlohmann::ordered_json& j, NvDrs& v) {
@@ -39,7 +38,6 @@ void from_json(const nlohmann::ordered_json& j, NvDrs& v) {
     take(j, "defaults", v.defaults);
     take(j, "fail", v.fail);
     take(j, "missing", v.missing);
-    take(j, "open_sessions", v.open_sessions);
 }
 
 void defaults(NvDrs& v) {

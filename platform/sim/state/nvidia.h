@@ -33,7 +33,6 @@ struct NvDrs {
     // -> the status it answers; interface ids the driver does not provide.
     std::map<std::string, std::int32_t> fail;
     std::vector<std::uint32_t> missing;
-    std::uint32_t open_sessions = 0;   // sessions created and not yet destroyed
 };
 
 void to_json(nlohmann::ordered_json& j, const NvDrs& v);
