@@ -218,6 +218,12 @@ TEST_F(Scenario, RefusedOrFailedWorkerAnswersOneSentence) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(*ok, 0u);
     EXPECT_EQ(machine().restore.points.back(), "Before Korvelin Boost");
+    // a request too long for a Windows command line is not handed over at all
+    edit([](sim::Machine& m) { m.shell.launched.clear(); });
+    auto big = boost::run_admin({{"mpo", {boost::hklm("SOFTWARE\\Microsoft\\Windows\\Dwm", std::string(17000, 'x'), Val::D(5))}}}, false);
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error().text, "That change is too large to hand to Korvelin's helper in one go. Nothing was changed.");
+    EXPECT_TRUE(machine().shell.launched.empty());
     // a worker that cannot be started at all
     boost::set_admin_exe(dir / "no-such-program");
     auto missing = boost::run_admin({}, true);

@@ -1,7 +1,6 @@
 #include "admin.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 #include "../../../platform/os/env.h"
@@ -170,10 +169,11 @@ std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, b
         wait = l.wait;
     }
     auto arg = hex(request_json({ops, restore}));
-    if (arg.size() > max_hex || arg.size() + 14 > max_params)
+    constexpr std::string_view mode = "--boost-admin";
+    if (arg.size() > max_hex || mode.size() + 1 + arg.size() > max_params)
         return std::unexpected(AdminError{"That change is too large to hand to Korvelin's helper in one go. Nothing was changed.",
                                           std::nullopt, false});
-    os::proc::Launch launch{exe, {"--boost-admin", arg}, "runas", true};
+    os::proc::Launch launch{exe, {std::string(mode), arg}, "runas", true};
     auto r = os::proc::run(launch, wait, true);
     if (!r) {
         if (r.error().code == os::CANCELLED) return std::unexpected(AdminError{std::string(text_declined), std::nullopt, false});
