@@ -3,6 +3,9 @@
 
 namespace sim {
 
+// The registry values the boosts read and change (boost_pc.cpp).
+void boost_places(Machine& m);
+
 namespace {
 
 void base(Machine& m) {
@@ -61,6 +64,9 @@ Machine default_pc() {
     defaults(m.clock);
     checkup_registry(m);
     defaults(m.defender);
+    defaults(m.live);
+    defaults(m.nvdrs);
+    boost_places(m);
     return m;
 }
 

@@ -93,6 +93,8 @@ std::string to_json(const Machine& m) {
     j["versions"] = m.versions;
     j["clock"] = m.clock;
     j["defender"] = m.defender;
+    j["live"] = m.live;
+    j["nvdrs"] = m.nvdrs;
     return j.dump(2);
 }
 
@@ -132,6 +134,8 @@ Machine from_json(const std::string& text) {
     get_to(j, "versions", m.versions);
     get_to(j, "clock", m.clock);
     get_to(j, "defender", m.defender);
+    get_to(j, "live", m.live);
+    get_to(j, "nvdrs", m.nvdrs);
     return m;
 }
 

@@ -22,6 +22,7 @@
 #include "state/drives.h"
 #include "state/filesys.h"
 #include "state/firmware.h"
+#include "state/live.h"
 #include "state/memory.h"
 #include "state/network.h"
 #include "state/nvidia.h"
@@ -86,6 +87,8 @@ struct Machine {
     Versions versions;
     Clock clock;
     Defender defender;
+    Live live;    // what Windows applies at once: network card restarts, mouse parameters
+    NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

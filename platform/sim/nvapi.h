@@ -1,6 +1,7 @@
 // The simulated NVIDIA driver: the functions behind nvapi_QueryInterface ids, with the driver's
 // signatures, working on the Machine's nvidia state. Each family of functions lives in its own file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -11,5 +12,8 @@ void* nvapi_function(std::uint32_t id);
 // Families: the driver-settings (profile) functions and the GPU / sensor functions.
 void* nvapi_drs_function(std::uint32_t id);
 void* nvapi_gpu_function(std::uint32_t id);
+
+// Driver-settings sessions this process has created and not destroyed yet.
+std::size_t nvdrs_open_sessions();
 
 }  // namespace sim

@@ -12,7 +12,7 @@
 #include "net/commands.h"
 #include "netsec/commands.h"
 #include "gear/commands.h"
-// #include "boost/commands.h"
+#include "boost/commands.h"
 // #include "korv_mode/commands.h"
 #include "cleanup/commands.h"
 // #include "games/commands.h"
@@ -75,6 +75,10 @@ const Command commands[] = {
     // korv_auto_get, scan_clean, do_clean
     {"scan_clean", Kind::worker, &cleanup::scan_clean},
     {"do_clean", Kind::worker, &cleanup::do_clean},
+    {"boosts", Kind::worker, &boost::cmd_boosts},
+    {"boost_apply", Kind::worker, &boost::cmd_boost_apply},
+    {"boost_revert", Kind::worker, &boost::cmd_boost_revert},
+    {"restore_point", Kind::worker, &boost::cmd_restore_point},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
 

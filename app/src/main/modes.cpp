@@ -2,6 +2,7 @@
 #include "modes.h"
 
 #include "../../../companion/src/config/store.h"
+#include "../boost/admin.h"
 #include "../cleanup/cleanup.h"
 #include "../diag/checkup.h"
 
@@ -9,7 +10,7 @@ namespace shell::modes {
 
 int agent() { return 1; }
 
-int boost_admin(std::string_view) { return 1; }
+int boost_admin(std::string_view hex) { return int(boost::admin(hex)); }
 
 int gpu_admin(std::string_view) { return 1; }
 
@@ -18,7 +19,7 @@ std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
 bool missing(std::string_view mode) {
-    return mode == "--agent" || mode == "--boost-admin" || mode == "--gpu-admin";
+    return mode == "--agent" || mode == "--gpu-admin";
 }
 
 }  // namespace shell::modes

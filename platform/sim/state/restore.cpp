@@ -6,16 +6,19 @@ namespace sim {
 
 void to_json(nlohmann::ordered_json& j, const Restore& v) {
     j = nlohmann::ordered_json::object();
-    (void)v;
+    field(j, "enabled", v.enabled);
+    field(j, "points", v.points);
+    field(j, "delay_ms", v.delay_ms);
 }
 
 void from_json(const nlohmann::ordered_json& j, Restore& v) {
-    (void)j;
-    (void)v;
+    take(j, "enabled", v.enabled);
+    take(j, "points", v.points);
+    take(j, "delay_ms", v.delay_ms);
 }
 
 void defaults(Restore& v) {
-    (void)v;
+    v.points = {"Windows Update"};
 }
 
 }  // namespace sim

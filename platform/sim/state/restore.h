@@ -9,7 +9,9 @@
 namespace sim {
 
 struct Restore {
-    bool placeholder = false;  // filled in by the module that first needs this facility
+    bool enabled = true;              // System Restore is switched on for the system drive
+    std::vector<std::string> points;  // descriptions of the points made, oldest first
+    std::uint32_t delay_ms = 0;       // how long making a point takes (it can take minutes on a real PC)
 };
 
 void to_json(nlohmann::ordered_json& j, const Restore& v);

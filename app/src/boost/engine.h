@@ -1,0 +1,50 @@
+// Turning boosts on, changing their level and turning them off, keeping the undo journal exact. User
+// values are written here; machine-wide ones go to the elevated worker in one batch. The boost "power"
+// switches the active power plan instead of writing values.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit.h"
+#include "journal.h"
+#include "plans.h"
+
+namespace boost {
+
+struct BoostRequest {
+    std::string id;
+    std::optional<std::uint8_t> level;  // nothing: keep the journaled level, or use the default
+};
+
+struct BoostResult {
+    std::vector<std::string> did;  // changed in this call: in-process ones in request order, then the worker's
+    bool restart = false;          // Windows must restart for a change to take effect
+    std::optional<bool> restore;   // nothing when no worker ran; else whether it made the restore point
+    bool operator==(const BoostResult&) const = default;
+};
+
+// {"restart", "restore", "did"}; result_json is its compact text.
+json result_value(const BoostResult& r);
+std::string result_json(const BoostResult& r);
+
+using Outcome = std::expected<BoostResult, std::string>;
+
+Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::string>& picks);
+Outcome apply_ids(const std::vector<std::string>& ids, const std::vector<std::string>& picks,
+                  std::optional<std::uint8_t> level);
+// Goes on after a failure; the boosts that could not be put back stay journaled and are named in the
+// error, which comes after the journal was saved with the ones that were.
+Outcome revert(const std::vector<std::string>& ids);
+
+// Makes Windows use the mouse values now in the registry.
+void mouse_live();
+
+// The level an apply uses (see the cpp).
+std::uint8_t choose_level(std::string_view id, std::optional<std::uint8_t> asked, const Store& s);
+// The startup apps the user had left out when the boost was applied at `journaled_level`.
+std::vector<std::string> left_out_names(const Saved& entry, const Facts& f);
+
+}  // namespace boost
