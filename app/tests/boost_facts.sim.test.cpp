@@ -39,7 +39,7 @@ TEST_F(Facts, TheBuiltInGamingPc) {
     std::vector<std::string> apps;
     for (auto& a : f.apps) apps.push_back(a.name);
     EXPECT_EQ(apps.size(), 7u);
-    EXPECT_EQ(apps[0], "Steam");
+    EXPECT_EQ(apps[0], "Discord");
 }
 
 TEST_F(Facts, WhatCannotBeReadStaysEmpty) {

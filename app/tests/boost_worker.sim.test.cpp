@@ -165,7 +165,7 @@ TEST_F(Cards, StatesAndNotes) {
 
     // startup: the apps it would switch off, with their classes; once journaled, none
     auto startup = card("startup");
-    EXPECT_EQ(startup.items, (std::vector<std::string>{"Steam", "Discord", "Spotify", "com.squirrel.slack.slack", "Rainmeter"}));
+    EXPECT_EQ(startup.items, (std::vector<std::string>{"Discord", "Steam", "Spotify", "com.squirrel.slack.slack", "Rainmeter"}));
     EXPECT_EQ(startup.item_lv, (std::vector<std::uint8_t>{1, 1, 1, 2, 3}));
     ASSERT_TRUE(boost::apply_ids({"startup"}, {}, 3));
     EXPECT_TRUE(card("startup").items.empty());

@@ -185,8 +185,9 @@ TEST_F(Checkup, StartupFromRunKeysAndTheStartupFolder) {
     auto r = diag::checkup();
     auto* start = row(r, "start");
     ASSERT_TRUE(start);
-    // Spotify is switched off in both places, SecurityHealth never counts, Steam and Discord only once
-    EXPECT_EQ(start->found, "7 start with Windows. The heavier ones: Discord, Steam");
+    // Spotify is switched off in both places, SecurityHealth never counts, Steam and Discord only once;
+    // the default PC brings seven more
+    EXPECT_EQ(start->found, "10 start with Windows. The heavier ones: Discord, Steam, OneDrive");
     EXPECT_EQ(start->state, diag::CheckState::look);  // more than six
 }
 

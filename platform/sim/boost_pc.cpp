@@ -39,14 +39,12 @@ void user_settings(Machine& m) {
     put_key(m, "HKCU\\Software\\Policies\\Microsoft");
 }
 
+// The checkup's registry (state/checkup_registry.cpp) lists Discord, Steam, Spotify and LGHUB first;
+// these add the apps the startup boost also has to tell apart.
 void startup_apps(Machine& m) {
     const std::string run = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    put(m, run, "Steam", sz("\"C:\\Program Files (x86)\\Steam\\steam.exe\" -silent"));
-    put(m, run, "Discord", sz("\"C:\\Users\\Player\\AppData\\Local\\Discord\\Update.exe\" --processStart Discord.exe"));
-    put(m, run, "Spotify", sz("\"C:\\Users\\Player\\AppData\\Roaming\\Spotify\\Spotify.exe\" /background"));
     put(m, run, "com.squirrel.slack.slack", sz("\"C:\\Users\\Player\\AppData\\Local\\slack\\slack.exe\" --process-start-args --startup"));
     put(m, run, "OneDrive", sz("\"C:\\Program Files\\Microsoft OneDrive\\OneDrive.exe\" /background"));
-    put(m, run, "LGHUB", sz("\"C:\\Program Files\\LGHUB\\system_tray\\lghub_system_tray.exe\" --minimized"));
     put(m, run, "Rainmeter", sz("C:\\Program Files\\Rainmeter\\Rainmeter.exe"));
     // Windows' own record of what the user switched on or off in the startup list (2: on)
     std::vector<std::uint8_t> on(12, 0);

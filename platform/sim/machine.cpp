@@ -191,7 +191,7 @@ FileLock::~FileLock() {
 
 }  // namespace detail
 
-void attach(const std::filesystem::path& file) {
+bool attach(const std::filesystem::path& file) {
     auto& s = detail::state();
     std::lock_guard lock(s.mu);
     s.file = file;
@@ -206,7 +206,7 @@ void attach(const std::filesystem::path& file) {
                 auto t = std::filesystem::last_write_time(file, ec);
                 s.stamp = t;
                 s.size = std::filesystem::file_size(file, ec);
-                return;
+                return false;
             } catch (const std::exception&) {
                 auto bad = file;
                 bad += ".bad";
@@ -217,6 +217,7 @@ void attach(const std::filesystem::path& file) {
     s.m = default_pc();
     (void)os::create_dirs(file.parent_path());
     detail::save(s);
+    return true;
 }
 
 void reset(Machine m) {

@@ -108,8 +108,8 @@ template <class F>
 decltype(auto) write(F&& fn);
 
 // Backs the machine with `file`: loads it, or creates it from default_pc() when it is missing or
-// cannot be parsed (the unreadable file is kept aside as <file>.bad).
-void attach(const std::filesystem::path& file);
+// cannot be parsed (the unreadable file is kept aside as <file>.bad). True when it was created.
+bool attach(const std::filesystem::path& file);
 // Forgets any file backing and replaces the machine (tests).
 void reset(Machine m = default_pc());
 

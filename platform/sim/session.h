@@ -10,7 +10,8 @@ namespace sim {
 void export_environment();
 
 // On a drive folder that does not exist yet: creates the user's folders and some temporary files
-// and crash dumps of various ages, so the clean-up has something real to show.
+// and crash dumps of various ages, so the clean-up has something real to show. Called only for a
+// machine that was just created, never by the program's child processes.
 void furnish_drive();
 
 }  // namespace sim

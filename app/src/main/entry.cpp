@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     // the Linux program runs against the simulated PC kept in the data folder, with the environment and
     // the cluttered drive a Windows program would find
-    sim::attach(config::dir() / "sim-machine.json");
+    bool fresh = sim::attach(config::dir() / "sim-machine.json");
     sim::export_environment();
-    sim::furnish_drive();
+    if (fresh) sim::furnish_drive();
 #endif
     return shell::main(argc, argv);
 }
