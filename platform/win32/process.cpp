@@ -89,7 +89,8 @@ Result<void> start(const Launch& l) {
 Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on_timeout) {
     auto s = launch(l);
     if (!s) return std::unexpected(s.error());
-    if (!s->process) return Exit{true, 0};  // the shell handed it to a running program
+    // without a process handle there is nothing to wait for and no exit code to report
+    if (!s->process) return std::unexpected(win32::error(ERROR_INVALID_HANDLE));
     DWORD w = ::WaitForSingleObject(s->process.get(), DWORD(timeout.count()));
     if (w == WAIT_TIMEOUT) {
         if (end_on_timeout) {
