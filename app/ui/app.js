@@ -291,6 +291,7 @@
     pill.style.width = `${t.offsetWidth}px`;
     pill.style.transform = `translateX(${t.offsetLeft}px)`;
     // a tab bar narrower than its tabs scrolls so that the selected tab stays in view
+    nav.classList.toggle('scrolls', nav.scrollWidth > nav.clientWidth + 1);
     const l = t.offsetLeft - 8;
     const r = t.offsetLeft + t.offsetWidth + 8;
     if (l < nav.scrollLeft) nav.scrollLeft = l;
@@ -318,6 +319,7 @@
     const io = PG.indexOf(old);
     const ik = PG.indexOf(k);
     const d = Math.sign(ik - io) || 1;
+    pg = k;
     for (const p of PG) {
       const t = tabOf(p);
       if (!t) continue;
@@ -355,7 +357,6 @@
       to.scrollTop = 0;
       tone([392 + 55 * ik], 0.025, 0.35);
     }
-    pg = k;
     body.classList.toggle('tight', solo || k !== 'home');
     $('panel').classList.toggle('dark', k === 'narvo');
     place();
@@ -730,6 +731,9 @@
   };
 
   const start = async () => {
+    // marks for tools/page-report.sh: how long the hand-shake takes
+    const mark = (n) => { try { performance.mark('korvelin:' + n); } catch (_) { /* no timeline */ } };
+    mark('boot');
     let b = null;
     try { b = await call('boot'); } catch (_) { b = null; }
     const ok = takeBoot(b);
@@ -741,7 +745,9 @@
       if (b.solo === true) soloMode();
     }
     await within(document.fonts ? document.fonts.ready : null, 700).catch(() => {});
+    mark('ready');
     if (frame) await within(call('ready', { logo: logo() }), 14000).catch(() => {});
+    mark('enter');
     enter();
   };
 

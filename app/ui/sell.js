@@ -24,7 +24,7 @@
   gear.title = 'Settings and about';
   gear.setAttribute('aria-label', 'Settings and about');
   gear.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><g class="ring"><circle cx="12" cy="12" r="9" '
-    + 'stroke-dasharray="2.4 2.31" stroke-width="2.4"/></g><circle cx="12" cy="12" r="4.6"/>'
+    + 'stroke-dasharray="3.3 3.77" stroke-linecap="butt"/></g><circle cx="12" cy="12" r="4.6"/>'
     + '<circle cx="12" cy="12" r="1.5" class="fill"/></svg><span class="dot" aria-hidden="true"></span>';
 
   const upd = mkE('button', 'upd');
@@ -335,7 +335,7 @@
 
   const openSettings = (k) => {
     if (k && PANES.some((p) => p[0] === k)) tab = k;
-    sheetId = AP.openMod(build, 'wide');
+    sheetId = AP.openMod(build, 'wide settings');
     const id = sheetId;
     Promise.allSettled([call('update_state'), call('about_info')]).then(([u, i]) => {
       if (u.status === 'fulfilled' && isObj(u.value)) UP = u.value;

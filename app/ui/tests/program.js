@@ -50,6 +50,7 @@ function start({ files = {}, args = [] } = {}) {
       resolve({
         url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data,
         output: () => out,
+        exited: () => new Promise((done) => { if (p.exitCode !== null) done(p.exitCode); else p.on('exit', done); }),
         stop: () => new Promise((done) => {
           if (p.exitCode !== null) { fs.rmSync(data, { recursive: true, force: true }); done(); return; }
           p.on('exit', () => { fs.rmSync(data, { recursive: true, force: true }); done(); });
