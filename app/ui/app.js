@@ -360,6 +360,9 @@
     body.classList.toggle('tight', solo || k !== 'home');
     $('panel').classList.toggle('dark', k === 'narvo');
     place();
+    // the shell's part of each page's opening; the rest is in the pages' own on-open routines
+    if (k === 'narvo') refresh();
+    if (k === 'boost') setTimeout(() => { if (typeof AP.loadB === 'function') AP.loadB(); }, 200);
     const h = HOOK.get(k);
     if (h) {
       try { h(k); } catch (e) { setTimeout(() => { throw e; }); }

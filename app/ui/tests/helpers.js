@@ -13,11 +13,11 @@ async function door(page, fake = {}) {
   const held = [];
   await page.route('**/__frame/ipc', async (route) => {
     let m;
-    try { m = route.request().postDataJSON(); } catch (_) { return route.continue(); }
+    try { m = route.request().postDataJSON(); } catch (_) { return route.fallback(); }
     seen.push({ name: m.name, args: m.args, at: Date.now() });
     const f = fake[m.name];
     const r = f ? await f(m.args) : null;
-    if (!r) return route.continue();
+    if (!r) return route.fallback();
     if (r === 'hold') {
       held.push({ name: m.name, route, id: m.id });
       return undefined;
@@ -38,6 +38,19 @@ async function door(page, fake = {}) {
       }
     },
   };
+}
+
+// The program's own boot answer with some keys changed, as if it had been started differently.
+async function bootAs(page, change) {
+  await page.route('**/__frame/ipc', async (route) => {
+    let m;
+    try { m = route.request().postDataJSON(); } catch (_) { return route.fallback(); }
+    if (m.name !== 'boot') return route.fallback();
+    const res = await route.fetch();
+    const j = await res.json();
+    j.ok = { ...j.ok, ...change };
+    return route.fulfill({ response: res, json: j });
+  });
 }
 
 // The page has entered (its body lost the start-up class).
@@ -69,4 +82,4 @@ function send(page, name, args) {
   return page.evaluate(([n, a]) => window.AP.call(n, a).then((ok) => ({ ok }), (err) => ({ err })), [name, args]);
 }
 
-module.exports = { door, entered, countSounds, readJson, send };
+module.exports = { door, bootAs, entered, countSounds, readJson, send };

@@ -3,7 +3,7 @@
 // program shown as text.
 const { test, expect } = require('@playwright/test');
 const { start } = require('./program');
-const { door, entered, countSounds, readJson, send } = require('./helpers');
+const { door, bootAs, entered, countSounds, readJson, send } = require('./helpers');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
@@ -173,9 +173,7 @@ test.describe('tabs', () => {
   });
 
   test('the Narvo-only window has two tabs only', async ({ page }) => {
-    await door(page, {
-      boot: async () => ({ ok: { ...(await fetchBoot(page)), solo: true } }),
-    });
+    await bootAs(page, { solo: true });
     await page.goto(app.url);
     await entered(page);
     expect(await page.title()).toBe('Narvo');
@@ -195,16 +193,6 @@ test.describe('tabs', () => {
     expect(await page.evaluate(() => window.AP.pg)).toBe('cat');
   });
 });
-
-// The program's own boot answer, asked for outside the page.
-async function fetchBoot(page) {
-  const url = new URL(page.url() === 'about:blank' ? app.url : page.url());
-  const r = await fetch(`${url.origin}/${app.token}/__frame/ipc`, {
-    method: 'POST', headers: { Origin: url.origin, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ id: 1, name: 'boot', args: {} }),
-  });
-  return (await r.json()).ok;
-}
 
 test.describe('sheet', () => {
   test.beforeEach(async ({ page }) => {

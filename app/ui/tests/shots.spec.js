@@ -5,7 +5,7 @@ const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');
-const { entered } = require('./helpers');
+const { bootAs, entered } = require('./helpers');
 
 const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
 
@@ -58,4 +58,11 @@ test('the sheet: a question, and Settings and about', async ({ page }) => {
     await page.waitForTimeout(600);
     await shot(page, name);
   }
+});
+
+test('the Narvo-only window', async ({ page }) => {
+  await bootAs(page, { solo: true });
+  await page.goto(app.url);
+  await settled(page);
+  await shot(page, '9-narvo-window');
 });
