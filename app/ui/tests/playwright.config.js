@@ -5,7 +5,8 @@ module.exports = defineConfig({
   testDir: '.',
   testMatch: '*.spec.js',
   timeout: 30000,
-  workers: 2,
+  workers: 3,
+  fullyParallel: true,
   reporter: [['list']],
   use: {
     browserName: 'chromium',

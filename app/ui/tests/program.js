@@ -22,10 +22,23 @@ function runOnce(data, args) {
   });
 }
 
+// The update state a test starts with: checked just now, so the page's quiet check 6 s after start
+// stays on this machine (the program goes to the network only for a check more than a day old).
+function freshUpdateState() {
+  return JSON.stringify({ auto: true, last: Math.floor(Date.now() / 1000), ready: null }, null, 2);
+}
+
 // Starts the program and waits for its address: { url, origin, token, data, stop() }.
-function start() {
+// `files` are written into the data folder first (name -> text or bytes); `args` go on its command line.
+function start({ files = {}, args = [] } = {}) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelin-page-'));
-  const p = spawn(BIN, [], { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
+  const all = { 'update.json': freshUpdateState(), ...files };
+  for (const [name, body] of Object.entries(all)) {
+    if (body === null) continue;
+    fs.mkdirSync(path.dirname(path.join(data, name)), { recursive: true });
+    fs.writeFileSync(path.join(data, name), body);
+  }
+  const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('no address from the program: ' + out)), 15000);
@@ -37,6 +50,7 @@ function start() {
       resolve({
         url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data,
         output: () => out,
+        exited: () => new Promise((done) => { if (p.exitCode !== null) done(p.exitCode); else p.on('exit', done); }),
         stop: () => new Promise((done) => {
           if (p.exitCode !== null) { fs.rmSync(data, { recursive: true, force: true }); done(); return; }
           p.on('exit', () => { fs.rmSync(data, { recursive: true, force: true }); done(); });

@@ -23,7 +23,7 @@ test('the page opens and the real dispatcher answers its commands', async ({ pag
   expect(res.status()).toBe(200);
   expect(res.headers()['content-security-policy']).toContain("default-src 'none'");
   expect(res.headers()['content-security-policy']).toContain("frame-ancestors 'none'");
-  // boot and ready are not built into this program yet: the page enters anyway
+  // the page enters once boot and ready have answered
   await expect(page.locator('body')).not.toHaveClass(/\bpre\b/);
 
   expect(await page.evaluate(() => window.AP.call('test_echo', { text: 'hello · Korvelin' }))).toBe('hello · Korvelin');
