@@ -66,6 +66,8 @@ Machine default_pc() {
     defaults(m.defender);
     defaults(m.live);
     defaults(m.nvdrs);
+    defaults(m.hotkeys);
+    defaults(m.sounds);
     boost_places(m);
     return m;
 }

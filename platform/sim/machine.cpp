@@ -95,6 +95,8 @@ std::string to_json(const Machine& m) {
     j["defender"] = m.defender;
     j["live"] = m.live;
     j["nvdrs"] = m.nvdrs;
+    j["hotkeys"] = m.hotkeys;
+    j["sounds"] = m.sounds;
     return j.dump(2);
 }
 
@@ -136,6 +138,8 @@ Machine from_json(const std::string& text) {
     get_to(j, "defender", m.defender);
     get_to(j, "live", m.live);
     get_to(j, "nvdrs", m.nvdrs);
+    get_to(j, "hotkeys", m.hotkeys);
+    get_to(j, "sounds", m.sounds);
     return m;
 }
 

@@ -22,6 +22,7 @@
 #include "state/drives.h"
 #include "state/filesys.h"
 #include "state/firmware.h"
+#include "state/hotkeys.h"
 #include "state/live.h"
 #include "state/memory.h"
 #include "state/network.h"
@@ -34,6 +35,7 @@
 #include "state/sensors.h"
 #include "state/services.h"
 #include "state/shell.h"
+#include "state/sounds.h"
 #include "state/versions.h"
 
 namespace sim {
@@ -89,6 +91,8 @@ struct Machine {
     Defender defender;
     Live live;    // what Windows applies at once: network card restarts, mouse parameters
     NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
+    Hotkeys hotkeys;
+    Sounds sounds;
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

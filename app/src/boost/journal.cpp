@@ -7,6 +7,7 @@
 #include "../../../companion/src/config/store.h"
 #include "../../../platform/os/file_lock.h"
 #include "../../../platform/os/files.h"
+#include "../korv_mode/korv_mode.h"
 #include "strict_json.h"
 
 namespace boost {
@@ -223,9 +224,6 @@ std::uint64_t now_secs() {
     return t < 0 ? 0 : std::uint64_t(t);
 }
 
-std::vector<std::string> korv_picks(const Store& s) {
-    if (s.korv.picked) return s.korv.pick;
-    return {"narvo", "power", "gamemode", "gamebar", "background"};
-}
+std::vector<std::string> korv_picks(const Store& s) { return korv_mode::picks(s); }
 
 }  // namespace boost

@@ -13,7 +13,7 @@
 #include "netsec/commands.h"
 #include "gear/commands.h"
 #include "boost/commands.h"
-// #include "korv_mode/commands.h"
+#include "korv_mode/commands.h"
 #include "cleanup/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
@@ -79,6 +79,10 @@ const Command commands[] = {
     {"boost_apply", Kind::worker, &boost::cmd_boost_apply},
     {"boost_revert", Kind::worker, &boost::cmd_boost_revert},
     {"restore_point", Kind::worker, &boost::cmd_restore_point},
+    {"korv_set", Kind::worker, &korv_mode::cmd_korv_set},
+    {"korv", Kind::worker, &korv_mode::cmd_korv},
+    {"korv_auto_set", Kind::worker, &korv_mode::cmd_korv_auto_set},
+    {"korv_auto_get", Kind::worker, &korv_mode::cmd_korv_auto_get},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
 

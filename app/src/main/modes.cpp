@@ -5,10 +5,14 @@
 #include "../boost/admin.h"
 #include "../cleanup/cleanup.h"
 #include "../diag/checkup.h"
+#include "../korv_mode/agent.h"
 
 namespace shell::modes {
 
-int agent() { return 1; }
+int agent() {
+    korv_mode::agent();
+    return 0;
+}
 
 int boost_admin(std::string_view hex) { return int(boost::admin(hex)); }
 
@@ -19,7 +23,7 @@ std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
 bool missing(std::string_view mode) {
-    return mode == "--agent" || mode == "--gpu-admin";
+    return mode == "--gpu-admin";
 }
 
 }  // namespace shell::modes

@@ -1,0 +1,48 @@
+// A program without windows waiting on its thread's message queue: a thread timer (SetTimer without a
+// window) and global hotkeys registered without a window (RegisterHotKey(nullptr, id, ...)). Messages
+// are taken from the queue and not dispatched. Use a Queue only on the thread that made it.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "error.h"
+
+namespace os::hotkey {
+
+// RegisterHotKey's modifier bits.
+inline constexpr std::uint32_t mod_alt = 0x0001;
+inline constexpr std::uint32_t mod_control = 0x0002;
+inline constexpr std::uint32_t mod_shift = 0x0004;
+inline constexpr std::uint32_t mod_norepeat = 0x4000;  // held keys send one press, not a stream
+
+// ERROR_HOTKEY_ALREADY_REGISTERED: another program holds that key combination.
+inline constexpr std::uint32_t ALREADY_REGISTERED = 1409;
+
+enum class Event {
+    timer,   // WM_TIMER of the queue's timer
+    hotkey,  // WM_HOTKEY of any hotkey the queue registered
+    ended,   // the queue cannot be read any more (GetMessageW below 1)
+};
+
+class Queue {
+public:
+    // Starts the thread timer; ok() tells whether it runs.
+    explicit Queue(std::chrono::milliseconds period);
+    ~Queue();  // stops the timer and unregisters what is still registered
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    bool ok() const;
+    Result<void> add(std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
+    void remove(std::uint32_t id);
+    // Blocks until the next timer tick or hotkey press.
+    Event wait();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace os::hotkey
