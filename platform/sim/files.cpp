@@ -13,10 +13,9 @@
 #include "../os/monitors.h"
 #include "../os/text.h"
 #include "machine.h"
+#include "posix_error.h"
 
 namespace os {
-
-namespace {
 
 Error from_errno(int e) {
     switch (e) {
@@ -33,6 +32,8 @@ Error from_errno(int e) {
         default: return error(1);
     }
 }
+
+namespace {
 
 struct Fd {
     int fd = -1;

@@ -6,27 +6,9 @@
 #include <utility>
 
 #include "../os/installer_files.h"
+#include "posix_error.h"
 
 namespace os {
-
-namespace {
-
-Error from_errno(int e) {
-    switch (e) {
-        case ENOENT: return error(FILE_NOT_FOUND);
-        case ENOTDIR: return error(PATH_NOT_FOUND);
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS: return error(ACCESS_DENIED);
-        case ENOSPC: return error(112);
-        case EBUSY:
-        case ETXTBSY: return error(SHARING_VIOLATION);
-        default: return error(1);
-    }
-}
-
-}  // namespace
 
 HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
 
