@@ -10,18 +10,6 @@
 
 namespace os {
 
-HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
-    if (this != &o) {
-        close();
-        h_ = std::exchange(o.h_, -1);
-    }
-    return *this;
-}
-
-HeldFile::~HeldFile() { close(); }
-
 Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(from_errno(errno));
@@ -37,8 +25,6 @@ Result<std::size_t> HeldFile::read(std::span<char> buf) {
         if (errno != EINTR) return std::unexpected(from_errno(errno));
     }
 }
-
-bool HeldFile::is_open() const { return h_ != -1; }
 
 void HeldFile::close() {
     if (h_ != -1) ::close(int(std::exchange(h_, -1)));
