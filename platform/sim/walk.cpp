@@ -171,7 +171,7 @@ Result<void> remove_dir(const fs::path& path) {
 }
 
 std::uint64_t now() {
-    if (auto fixed = sim::read([](const sim::Machine& m) { return m.filesys.now; })) return *fixed;
+    if (auto fixed = sim::read([](const sim::Machine& m) { return m.clock.now; })) return *fixed;
     struct timespec ts {};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return UNIX_EPOCH + std::uint64_t(ts.tv_sec) * 10000000ull + std::uint64_t(ts.tv_nsec) / 100;
