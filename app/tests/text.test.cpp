@@ -91,4 +91,21 @@ TEST(MonText, FirstCharsAndLossyBytes) {
     EXPECT_EQ(text::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // an encoded surrogate is invalid
 }
 
+TEST(Text, ReplaceAll) {
+    struct Case {
+        std::string in, from, to, out;
+    };
+    const Case cases[] = {
+        {"{SYS}\\chkdsk.exe {DRIVE} {SYS}", "{SYS}", "C:\\Windows\\system32", "C:\\Windows\\system32\\chkdsk.exe {DRIVE} C:\\Windows\\system32"},
+        {"aaa", "aa", "b", "ba"},       // left to right, no overlaps
+        {"ab", "a", "aa", "aab"},       // what a replacement puts in is not searched again
+        {"abc", "", "x", "abc"},        // an empty pattern changes nothing
+        {"", "a", "b", ""},
+    };
+    for (auto c : cases) {
+        text::replace_all(c.in, c.from, c.to);
+        EXPECT_EQ(c.in, c.out) << c.from;
+    }
+}
+
 }  // namespace

@@ -25,10 +25,6 @@ constexpr WinTool table[] = {
 
 constexpr std::uint32_t sysdir_units = 300;
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != s.npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 std::span<const WinTool> win_tools() { return table; }
@@ -49,8 +45,8 @@ std::expected<std::string, std::string> system_folder(const os::SystemDir& d) {
 
 std::string fill_params(std::string_view params, std::string_view sys, std::string_view drive) {
     std::string out(params);
-    replace_all(out, "{SYS}", sys);
-    replace_all(out, "{DRIVE}", drive);
+    text::replace_all(out, "{SYS}", sys);
+    text::replace_all(out, "{DRIVE}", drive);
     return out;
 }
 

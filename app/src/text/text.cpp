@@ -167,4 +167,19 @@ std::string wide_text(const char16_t* units, std::size_t n) {
     return trim(os::to_utf8(std::u16string_view(units, len)));
 }
 
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    std::string out;
+    std::size_t pos = 0;
+    while (true) {
+        auto hit = s.find(from, pos);
+        if (hit == std::string::npos) break;
+        out.append(s, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(s, pos, std::string::npos);
+    s = std::move(out);
+}
+
 }  // namespace text

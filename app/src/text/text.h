@@ -39,4 +39,8 @@ inline std::string wide_words(std::u16string_view units) { return wide_words(uni
 // space trimmed at both ends.
 std::string wide_text(const char16_t* units, std::size_t n);
 
+// Every `from` in s replaced by `to`, left to right; what a replacement puts in is not searched again.
+// An empty `from` changes nothing.
+void replace_all(std::string& s, std::string_view from, std::string_view to);
+
 }  // namespace text
