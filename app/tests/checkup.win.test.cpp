@@ -8,7 +8,6 @@
 #include "companion/src/config/store.h"
 #include "diag/processes.h"
 #include "diag/recorders.h"
-#include "diag/text.h"
 #include "diag/version_info.h"
 #include "main/modes.h"
 #include "platform/os/env.h"
@@ -16,6 +15,7 @@
 #include "platform/os/text.h"
 #include "platform/os/version.h"
 #include "platform/tests/support/testing.h"
+#include "text/text.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(CheckupWin, ReportIsParseableAndInOrder) {
 
 TEST(CheckupWin, FindsItsOwnProcess) {
     auto file = os::exe_path().filename().u8string();
-    auto self = diag::lower(std::string(file.begin(), file.end()));
+    auto self = text::lower(std::string(file.begin(), file.end()));
     auto found = diag::find_processes(std::vector<std::string>{self, "no-such-program.exe"});
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, std::vector<std::string>{self});

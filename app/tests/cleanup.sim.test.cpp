@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         auto m = sim::default_pc();
         m.drive = drive.path().string();
-        m.filesys.now = NOW;
+        m.clock.now = NOW;
         sim::reset(m);
         fs::create_directories(at("Temp"));
         fs::create_directories(at("CrashDumps"));
@@ -269,7 +269,7 @@ TEST_F(Clean, NothingOutsideTheSimulatedDriveIsDeleted) {
     TempDir real;
     auto local_dir = real / "Users/me/AppData/Local";
     testing_support::write(local_dir / "CrashDumps" / "a.dmp", "abc");
-    sim::write([](sim::Machine& m) { m.filesys.now.reset(); });  // the real clock: the file is old enough
+    sim::write([](sim::Machine& m) { m.clock.now.reset(); });  // the real clock: the file is old enough
     ScopedEnv env("LOCALAPPDATA", local_dir.string());
     expect_sum(item(cleanup::scan(), "crash"), 3, 1, 0);
     expect_sum(cleanup::clear(std::vector<std::string>{"crash"}), 0, 0, 1);

@@ -31,35 +31,61 @@ Error error(std::uint32_t code) {
     return Error{code, "Unknown error " + std::to_string(code) + "."};
 }
 
+char32_t utf8_next(std::string_view s, std::size_t& i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += len;
+    return cp;
+}
+
+void utf8_append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 std::string to_utf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
-    auto put = [&](char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    };
     for (std::size_t i = 0; i < s.size(); ++i) {
         char16_t u = s[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            utf8_append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(0xFFFD);
+            utf8_append(out, 0xFFFD);
         } else {
-            put(u);
+            utf8_append(out, u);
         }
     }
     return out;
@@ -68,31 +94,8 @@ std::string to_utf8(std::u16string_view s) {
 std::u16string to_utf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     for (std::size_t i = 0; i < s.size();) {
-        unsigned char b = byte(i);
-        char32_t c = 0xFFFD;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if (b >= 0xC2 && b <= 0xF4) {
-            std::size_t need = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-            char32_t v = b & (0x3F >> need);
-            bool ok = i + need < s.size();
-            for (std::size_t k = 1; ok && k <= need; ++k) {
-                unsigned char cb = byte(i + k);
-                if ((cb & 0xC0) != 0x80) ok = false;
-                else v = (v << 6) | (cb & 0x3F);
-            }
-            if (ok) {
-                bool overlong = (need == 2 && v < 0x800) || (need == 3 && v < 0x10000);
-                bool bad = overlong || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF);
-                if (!bad) {
-                    c = v;
-                    len = need + 1;
-                }
-            }
-        }
+        char32_t c = utf8_next(s, i);
         if (c >= 0x10000) {
             c -= 0x10000;
             out += char16_t(0xD800 + (c >> 10));
@@ -100,7 +103,6 @@ std::u16string to_utf16(std::string_view s) {
         } else {
             out += char16_t(c);
         }
-        i += len;
     }
     return out;
 }

@@ -1,9 +1,17 @@
 // UTF-8 <-> UTF-16 conversion. The program keeps UTF-8 everywhere; text handed to Windows is UTF-16.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace os {
+
+// One Unicode scalar value from the UTF-8 at s[i] (i < s.size()), with i moved past it. An invalid or
+// cut-off sequence (overlong forms, surrogates and values past U+10FFFF included) gives U+FFFD and
+// moves i by one byte.
+char32_t utf8_next(std::string_view s, std::size_t& i);
+// Appends the Unicode scalar value c as UTF-8.
+void utf8_append(std::string& out, char32_t c);
 
 // Lossy: an unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::u16string_view s);

@@ -13,10 +13,9 @@
 #include "../os/monitors.h"
 #include "../os/text.h"
 #include "machine.h"
+#include "posix_error.h"
 
 namespace os {
-
-namespace {
 
 Error from_errno(int e) {
     switch (e) {
@@ -33,6 +32,8 @@ Error from_errno(int e) {
         default: return error(1);
     }
 }
+
+namespace {
 
 struct Fd {
     int fd = -1;
@@ -127,35 +128,6 @@ fs::path temp_name_for(const fs::path& path) {
     auto name = path.filename().string() + "." + std::to_string(::getpid()) + "-" +
                 std::to_string(counter.fetch_add(1)) + ".tmp";
     return path.parent_path() / name;
-}
-
-Result<void> write_replace(const fs::path& path, std::string_view bytes) {
-    auto tmp = temp_name_for(path);
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (f.fd < 0) return std::unexpected(from_errno(errno));
-    auto fail = [&](int e) -> Result<void> {
-        ::close(f.fd);
-        f.fd = -1;
-        ::unlink(tmp.c_str());
-        return std::unexpected(from_errno(e));
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        auto n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += std::size_t(n);
-    }
-    if (::fsync(f.fd) != 0) return fail(errno);
-    ::close(f.fd);
-    f.fd = -1;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(from_errno(e));
-    }
-    return {};
 }
 
 Result<void> remove_file(const fs::path& path) {

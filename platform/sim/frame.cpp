@@ -24,6 +24,7 @@
 
 #include "../os/env.h"
 #include "../os/frame.h"
+#include "hex.h"
 #include "machine.h"
 
 extern char** environ;
@@ -86,13 +87,7 @@ std::string random_token() {
         auto n = ::getrandom(b + got, sizeof b - got, 0);
         if (n > 0) got += std::size_t(n);
     }
-    static const char hex[] = "0123456789abcdef";
-    std::string t;
-    for (auto c : b) {
-        t += hex[c >> 4];
-        t += hex[c & 15];
-    }
-    return t;
+    return sim::hex(b);
 }
 
 bool same(std::string_view a, std::string_view b) {

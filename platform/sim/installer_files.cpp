@@ -6,39 +6,9 @@
 #include <utility>
 
 #include "../os/installer_files.h"
+#include "posix_error.h"
 
 namespace os {
-
-namespace {
-
-Error from_errno(int e) {
-    switch (e) {
-        case ENOENT: return error(FILE_NOT_FOUND);
-        case ENOTDIR: return error(PATH_NOT_FOUND);
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS: return error(ACCESS_DENIED);
-        case ENOSPC: return error(112);
-        case EBUSY:
-        case ETXTBSY: return error(SHARING_VIOLATION);
-        default: return error(1);
-    }
-}
-
-}  // namespace
-
-HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
-    if (this != &o) {
-        close();
-        h_ = std::exchange(o.h_, -1);
-    }
-    return *this;
-}
-
-HeldFile::~HeldFile() { close(); }
 
 Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,8 +25,6 @@ Result<std::size_t> HeldFile::read(std::span<char> buf) {
         if (errno != EINTR) return std::unexpected(from_errno(errno));
     }
 }
-
-bool HeldFile::is_open() const { return h_ != -1; }
 
 void HeldFile::close() {
     if (h_ != -1) ::close(int(std::exchange(h_, -1)));

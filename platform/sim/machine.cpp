@@ -10,53 +10,23 @@
 
 #include "../os/files.h"
 #include "../os/text.h"
+#include "hex.h"
+#include "state/json_fields.h"
 
 namespace sim {
 
 using nlohmann::ordered_json;
 
-namespace {
-
-std::string hex(const std::vector<std::uint8_t>& b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
-std::vector<std::uint8_t> unhex(const std::string& s) {
-    auto v = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        throw std::runtime_error("bad hex in sim-machine.json");
-    };
-    if (s.size() % 2) throw std::runtime_error("odd hex in sim-machine.json");
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < s.size(); i += 2) out.push_back(std::uint8_t(v(s[i]) << 4 | v(s[i + 1])));
-    return out;
-}
-
-template <class T>
-void get_to(const ordered_json& j, const char* key, T& out) {
-    if (auto it = j.find(key); it != j.end()) it->get_to(out);
-}
-
-}  // namespace
-
 void to_json(ordered_json& j, const Monitor& m) {
     j = {{"device", m.device}, {"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"primary", m.primary}};
 }
 void from_json(const ordered_json& j, Monitor& m) {
-    get_to(j, "device", m.device);
-    get_to(j, "x", m.x);
-    get_to(j, "y", m.y);
-    get_to(j, "w", m.w);
-    get_to(j, "h", m.h);
-    get_to(j, "primary", m.primary);
+    take(j, "device", m.device);
+    take(j, "x", m.x);
+    take(j, "y", m.y);
+    take(j, "w", m.w);
+    take(j, "h", m.h);
+    take(j, "primary", m.primary);
 }
 
 std::string to_json(const Machine& m) {
@@ -103,43 +73,43 @@ std::string to_json(const Machine& m) {
 Machine from_json(const std::string& text) {
     auto j = ordered_json::parse(text);
     Machine m;
-    get_to(j, "drive", m.drive);
-    get_to(j, "folders", m.folders);
+    take(j, "drive", m.drive);
+    take(j, "folders", m.folders);
     if (auto r = j.find("registry"); r != j.end()) {
         for (auto& [path, key] : r->items()) {
             RegKey k;
             k.path = path;
-            get_to(key, "deny", k.deny);
+            take(key, "deny", k.deny);
             if (auto vs = key.find("values"); vs != key.end())
-                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex(v.at("data"))});
+                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex(v.at("data").get<std::string>(), "sim-machine.json")});
             m.registry[os::ascii_lower(path)] = std::move(k);
         }
     }
-    get_to(j, "monitors", m.monitors);
-    get_to(j, "processes", m.processes);
-    get_to(j, "desktop", m.desktop);
-    get_to(j, "shell", m.shell);
-    get_to(j, "power", m.power);
-    get_to(j, "schemes", m.schemes);
-    get_to(j, "memory", m.memory);
-    get_to(j, "drives", m.drives);
-    get_to(j, "firmware", m.firmware);
-    get_to(j, "sensors", m.sensors);
-    get_to(j, "network", m.network);
-    get_to(j, "devices", m.devices);
-    get_to(j, "nvidia", m.nvidia);
-    get_to(j, "services", m.services);
-    get_to(j, "restore", m.restore);
-    get_to(j, "filesys", m.filesys);
-    get_to(j, "recycle", m.recycle);
-    get_to(j, "display", m.display);
-    get_to(j, "versions", m.versions);
-    get_to(j, "clock", m.clock);
-    get_to(j, "defender", m.defender);
-    get_to(j, "live", m.live);
-    get_to(j, "nvdrs", m.nvdrs);
-    get_to(j, "hotkeys", m.hotkeys);
-    get_to(j, "sounds", m.sounds);
+    take(j, "monitors", m.monitors);
+    take(j, "processes", m.processes);
+    take(j, "desktop", m.desktop);
+    take(j, "shell", m.shell);
+    take(j, "power", m.power);
+    take(j, "schemes", m.schemes);
+    take(j, "memory", m.memory);
+    take(j, "drives", m.drives);
+    take(j, "firmware", m.firmware);
+    take(j, "sensors", m.sensors);
+    take(j, "network", m.network);
+    take(j, "devices", m.devices);
+    take(j, "nvidia", m.nvidia);
+    take(j, "services", m.services);
+    take(j, "restore", m.restore);
+    take(j, "filesys", m.filesys);
+    take(j, "recycle", m.recycle);
+    take(j, "display", m.display);
+    take(j, "versions", m.versions);
+    take(j, "clock", m.clock);
+    take(j, "defender", m.defender);
+    take(j, "live", m.live);
+    take(j, "nvdrs", m.nvdrs);
+    take(j, "hotkeys", m.hotkeys);
+    take(j, "sounds", m.sounds);
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "../os/recycle.h"
 #include "../os/walk.h"
 #include "machine.h"
+#include "posix_error.h"
 
 namespace os::walk {
 
@@ -24,22 +25,15 @@ constexpr std::uint32_t ARCHIVE = 0x20;
 constexpr std::uint32_t DIR_NOT_EMPTY = 145;
 constexpr std::uint64_t UNIX_EPOCH = 116444736000000000ull;  // 1970-01-01 as a FILETIME
 
+// What deleting and listing make of errno beyond what any file call does.
 Error from_errno(int e) {
     switch (e) {
-        case ENOENT: return error(FILE_NOT_FOUND);
-        case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP: return error(PATH_NOT_FOUND);
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS: return error(ACCESS_DENIED);
         case ENOTEMPTY:
         case EEXIST: return error(DIR_NOT_EMPTY);
-        case EBUSY:
-        case ETXTBSY:
         case EWOULDBLOCK: return error(SHARING_VIOLATION);
-        default: return error(1);
+        default: return os::from_errno(e);
     }
 }
 
@@ -177,7 +171,7 @@ Result<void> remove_dir(const fs::path& path) {
 }
 
 std::uint64_t now() {
-    if (auto fixed = sim::read([](const sim::Machine& m) { return m.filesys.now; })) return *fixed;
+    if (auto fixed = sim::read([](const sim::Machine& m) { return m.clock.now; })) return *fixed;
     struct timespec ts {};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return UNIX_EPOCH + std::uint64_t(ts.tv_sec) * 10000000ull + std::uint64_t(ts.tv_nsec) / 100;

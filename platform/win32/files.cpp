@@ -42,32 +42,6 @@ fs::path temp_name_for(const fs::path& path) {
     return path.parent_path() / name;
 }
 
-Result<void> write_replace(const fs::path& path, std::string_view bytes) {
-    auto tmp = temp_name_for(path);
-    {
-        win32::FileHandle f(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f) return std::unexpected(win32::last_error());
-        auto fail = [&](DWORD code) -> Result<void> {
-            f.reset();
-            ::DeleteFileW(tmp.c_str());
-            return std::unexpected(win32::error(code));
-        };
-        for (std::size_t done = 0; done < bytes.size();) {
-            DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 24)), n = 0;
-            if (!::WriteFile(f.get(), bytes.data() + done, chunk, &n, nullptr)) return fail(::GetLastError());
-            done += n;
-        }
-        if (!::FlushFileBuffers(f.get())) return fail(::GetLastError());
-    }
-    if (!::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD code = ::GetLastError();
-        ::DeleteFileW(tmp.c_str());
-        return std::unexpected(win32::error(code));
-    }
-    return {};
-}
-
 Result<void> remove_file(const fs::path& path) {
     if (!::DeleteFileW(path.c_str())) {
         DWORD code = ::GetLastError();

@@ -13,18 +13,6 @@ namespace {
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
-    if (this != &o) {
-        close();
-        h_ = std::exchange(o.h_, -1);
-    }
-    return *this;
-}
-
-HeldFile::~HeldFile() { close(); }
-
 Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
     // read sharing only: no writer, no rename, no delete while we hold it
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -41,8 +29,6 @@ Result<std::size_t> HeldFile::read(std::span<char> buf) {
     if (!::ReadFile(as_handle(h_), buf.data(), want, &n, nullptr)) return std::unexpected(win32::last_error());
     return std::size_t(n);
 }
-
-bool HeldFile::is_open() const { return h_ != -1; }
 
 void HeldFile::close() {
     if (h_ != -1) ::CloseHandle(as_handle(std::exchange(h_, -1)));

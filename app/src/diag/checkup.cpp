@@ -15,11 +15,11 @@
 #include "../../../platform/os/power.h"
 #include "../../../platform/os/text.h"
 #include "../gear/devices.h"
+#include "../text/text.h"
 #include "processes.h"
 #include "registry.h"
 #include "rows.h"
 #include "seek_penalty.h"
-#include "text.h"
 
 namespace diag {
 
@@ -149,7 +149,7 @@ std::string windows_drive() {
 }
 
 std::vector<SpaceDrive> read_drives() {
-    auto windows = upper(windows_drive());
+    auto windows = text::upper(windows_drive());
     std::vector<SpaceDrive> out;
     for (auto& d : os::drives::list()) {
         if (d.type != os::drives::Type::fixed || !d.sizes_known || d.total < (8ull << 30)) continue;
@@ -186,7 +186,7 @@ std::string graphics_part(const GpuEntry& top) {
     return top.desc + " (" + std::to_string(gb) + " GB)";
 }
 
-std::string motherboard_part(const BoardValues& b) { return trim(b.maker + " " + b.product); }
+std::string motherboard_part(const BoardValues& b) { return text::trim(b.maker + " " + b.product); }
 
 std::string bios_part(const BoardValues& b) {
     if (b.bios_version.empty()) return "";
@@ -206,7 +206,7 @@ std::string memory_part(const std::vector<MemoryModule>& modules, std::uint64_t 
         gb = total_phys / gib + (total_phys % gib ? 1 : 0);
     }
     if (gb == 0) return "";
-    return trim(std::to_string(gb) + " GB " + std::string(kind));
+    return text::trim(std::to_string(gb) + " GB " + std::string(kind));
 }
 
 std::uint32_t parse_build(std::string_view text) {
@@ -223,7 +223,7 @@ std::uint32_t parse_build(std::string_view text) {
 
 std::string windows_part(std::uint32_t build, std::string_view display_version) {
     if (build == 0) return "";
-    return trim(std::string("Windows ") + (build > 21999 ? "11" : "10") + " " + std::string(display_version));
+    return text::trim(std::string("Windows ") + (build > 21999 ? "11" : "10") + " " + std::string(display_version));
 }
 
 std::string screens_part(std::size_t count) {
@@ -232,7 +232,7 @@ std::string screens_part(std::size_t count) {
 }
 
 std::optional<std::string> gpu_link(std::string_view desc) {
-    auto d = lower(desc);
+    auto d = text::lower(desc);
     if (contains(d, "nvidia") || contains(d, "geforce")) return "gpu:nvidia";
     if (contains(d, "amd") || contains(d, "radeon")) return "gpu:amd";
     if (contains(d, "intel")) return "gpu:intel";
@@ -240,7 +240,7 @@ std::optional<std::string> gpu_link(std::string_view desc) {
 }
 
 std::optional<std::string> bios_link(std::string_view maker) {
-    auto m = lower(maker);
+    auto m = text::lower(maker);
     auto has = [&](std::string_view w) { return contains(m, w); };
     if (has("asus")) return "bios:asus";
     if (has("micro-star") || has("msi")) return "bios:msi";

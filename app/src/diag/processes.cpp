@@ -4,7 +4,7 @@
 
 #include "../../../platform/os/process.h"
 #include "../../../platform/os/text.h"
-#include "text.h"
+#include "../text/text.h"
 
 namespace diag {
 
@@ -14,7 +14,7 @@ os::Result<std::vector<std::string>> find_processes(std::span<const std::string_
     std::vector<std::string> out;
     for (auto& p : *snap) {
         // szExeFile holds at most 260 units
-        auto exe = lower(wide_words(os::to_utf16(p.exe), 260));
+        auto exe = text::lower(text::wide_words(os::to_utf16(p.exe), 260));
         if (std::find(names.begin(), names.end(), exe) == names.end()) continue;
         if (std::find(out.begin(), out.end(), exe) == out.end()) out.push_back(std::move(exe));
     }

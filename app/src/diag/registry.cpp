@@ -1,7 +1,7 @@
 #include "registry.h"
 
 #include "../../../platform/os/text.h"
-#include "text.h"
+#include "../text/text.h"
 
 namespace diag {
 
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> reg_number(const os::reg::Value& v) {
 std::optional<std::string> reg_text(const os::reg::Value& v) {
     if (is_number_type(v.type)) return std::nullopt;
     auto units = os::from_le_bytes(v.data.data(), v.data.size());
-    auto t = wide_words(units);
+    auto t = text::wide_words(units);
     if (t.empty()) return std::nullopt;
     return t;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "text.h"
+#include "../text/text.h"
 
 namespace diag {
 
@@ -77,7 +77,7 @@ const std::string_view heavy_words[] = {"discord", "steam",   "epic",       "spo
 // --- helpers ---
 
 BoardAdvice board_advice(std::string_view maker) {
-    auto m = lower(maker);
+    auto m = text::lower(maker);
     auto has = [&](std::string_view w) { return contains(m, w); };
     if (has("asus"))
         return {"press Delete or F2 while the PC starts, then set Ai Overclock Tuner to XMP I, XMP II or EXPO",
@@ -104,7 +104,7 @@ std::optional<YearMonth> parse_date(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '-' && text[i] != '/' && text[i] != '.') continue;
-        auto piece = trim(text.substr(start, i - start));
+        auto piece = text::trim(text.substr(start, i - start));
         if (auto v = parse_i32(piece)) nums.push_back(*v);
         start = i + 1;
     }
@@ -121,7 +121,7 @@ std::string age_text(std::int32_t months) {
 
 std::string join_six(const std::vector<std::string>& names) {
     std::vector<std::string> cut;
-    for (std::size_t i = 0; i < names.size() && i < 6; ++i) cut.push_back(cut_chars(names[i], 28));
+    for (std::size_t i = 0; i < names.size() && i < 6; ++i) cut.push_back(text::first_chars(names[i], 28));
     return join(cut, ", ");
 }
 
@@ -211,7 +211,7 @@ Check row_start(const std::vector<std::string>& names) {
     }
     std::vector<std::string> heavy;
     for (auto& n : names) {
-        auto l = lower(n);
+        auto l = text::lower(n);
         if (std::any_of(std::begin(heavy_words), std::end(heavy_words), [&](std::string_view w) { return contains(l, w); }))
             heavy.push_back(n);
     }
@@ -230,7 +230,7 @@ Check row_start(const std::vector<std::string>& names) {
 
 std::string nvidia_version(std::string_view version) {
     std::vector<std::u32string> parts;
-    auto v = scalars(version);
+    auto v = text::scalars(version);
     std::size_t start = 0;
     for (std::size_t i = 0; i <= v.size(); ++i)
         if (i == v.size() || v[i] == U'.') {
@@ -243,14 +243,14 @@ std::string nvidia_version(std::string_view version) {
     if (fourth.size() < 4) fourth.insert(0, 4 - fourth.size(), U'0');
     s += fourth;
     if (s.size() != 5) return std::string(version);
-    return utf8(s.substr(0, 3)) + "." + utf8(s.substr(3));
+    return text::utf8(s.substr(0, 3)) + "." + text::utf8(s.substr(3));
 }
 
 std::optional<Check> row_gpu(const GpuEntry& top, YearMonth today) {
     auto date = parse_date(top.date);
     if (!date) return std::nullopt;
     auto age = months_between(*date, today);
-    auto d = lower(top.desc);
+    auto d = text::lower(top.desc);
     std::string_view app;
     std::string shown;
     if (contains(d, "nvidia") || contains(d, "geforce")) {

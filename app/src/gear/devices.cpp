@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../../../platform/os/text.h"
-#include "../diag/text.h"
+#include "../text/text.h"
 
 namespace gear {
 
@@ -70,7 +70,7 @@ std::optional<std::uint16_t> hex4(std::string_view s) {
 }  // namespace
 
 std::optional<Maker> maker(std::string_view name, std::uint16_t vid) {
-    auto l = diag::lower(name);
+    auto l = text::lower(name);
     if (contains(l, "hyperx")) return hyperx;
     if (vid == 0x258A) return contains(l, "glorious") ? std::optional<Maker>(glorious) : std::nullopt;
     for (auto& v : vendors)
@@ -86,7 +86,7 @@ std::optional<std::string_view> app_link(std::string_view brand) {
 
 bool is_generic(std::string_view name) {
     if (name.empty()) return true;
-    auto l = diag::lower(name);
+    auto l = text::lower(name);
     if (l == "mouse" || l == "keyboard") return true;
     return std::any_of(std::begin(generic_phrases), std::end(generic_phrases),
                        [&](std::string_view p) { return contains(l, p); });
@@ -94,8 +94,7 @@ bool is_generic(std::string_view name) {
 
 std::string prop_text(std::span<const std::uint8_t> bytes) {
     auto units = os::from_le_bytes(bytes.data(), bytes.size());
-    if (auto nul = units.find(u'\0'); nul != std::u16string::npos) units.resize(nul);
-    return diag::trim(os::to_utf8(units));
+    return text::wide_text(units.data(), units.size());
 }
 
 std::optional<std::uint16_t> id_after(std::string_view id, std::string_view marker) {
@@ -108,7 +107,7 @@ std::optional<std::uint16_t> id_after(std::string_view id, std::string_view mark
 
 std::optional<DevInfo> dev_info(const os::devices::Entry& e) {
     DevInfo d;
-    d.hardware_id = diag::upper(prop_text(e.hardware_id));
+    d.hardware_id = text::upper(prop_text(e.hardware_id));
     auto vid = id_after(d.hardware_id, "VID_");
     if (!vid) vid = id_after(d.hardware_id, "VID&0002");
     if (!vid) vid = id_after(d.hardware_id, "VID&02");

@@ -3,6 +3,7 @@
 #include "../../../platform/os/env.h"
 #include "../../../platform/os/files.h"
 #include "../../../platform/os/text.h"
+#include "../text/text.h"
 #include "fatal.h"
 
 namespace shell {
@@ -62,42 +63,8 @@ constexpr Page site[] = {
 
 constexpr std::size_t NOTE_MAX_BYTES = 20000;
 
-// Unicode's White_Space characters, as trimming the note counts them.
-bool white(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes one well-formed character at s[i] (s is valid UTF-8 here).
-char32_t next(std::string_view s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += n;
-    return c;
-}
-
-bool blank(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();)
-        if (!white(next(s, i))) return false;
-    return true;
-}
-
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::string out;
-    std::size_t pos = 0;
-    while (true) {
-        auto hit = s.find(from, pos);
-        if (hit == std::string::npos) break;
-        out.append(s, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(s, pos, std::string::npos);
-    s = std::move(out);
-}
+// Only white space (or nothing), as trimming the note counts it.
+bool blank(std::string_view s) { return text::trim(s).empty(); }
 
 }  // namespace
 
@@ -159,8 +126,8 @@ std::string display_path(const std::filesystem::path& p) { return display_text(p
 
 std::string mask_note(std::string note, const std::optional<std::string>& profile,
                       const std::optional<std::string>& user) {
-    if (profile && profile->size() > 3) replace_all(note, *profile, "%USERPROFILE%");
-    if (user && user->size() >= 2) replace_all(note, "\\" + *user + "\\", "\\%USERNAME%\\");
+    if (profile && profile->size() > 3) text::replace_all(note, *profile, "%USERPROFILE%");
+    if (user && user->size() >= 2) text::replace_all(note, "\\" + *user + "\\", "\\%USERNAME%\\");
     return note;
 }
 

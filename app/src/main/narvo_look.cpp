@@ -44,41 +44,17 @@ void read_record(const cmd::Args& a, std::string_view key, std::string_view name
 
 using Reason = std::optional<std::string>;
 
-Reason text(const json& v, std::string& out) {
-    if (!v.is_string()) return invalid_type(v, "a string");
-    out = v.get<std::string>();
-    return std::nullopt;
-}
-
-Reason flag(const json& v, bool& out) {
-    if (!v.is_boolean()) return invalid_type(v, "a boolean");
-    out = v.get<bool>();
-    return std::nullopt;
-}
-
-Reason whole(const json& v, std::uint32_t& out) {
-    // a whole number without fraction or exponent, 0..4294967295, as narvo.json's reader takes it
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xFFFFFFFFull) {
-        out = std::uint32_t(v.get<std::uint64_t>());
-        return std::nullopt;
+// A field's fault in the framework's words.
+std::string fault_reason(const config::Fault& f) {
+    std::string_view wanted = "a sequence";
+    switch (f.want) {
+        case config::Kind::text: wanted = "a string"; break;
+        case config::Kind::flag: wanted = "a boolean"; break;
+        case config::Kind::whole: wanted = "u32"; break;
+        case config::Kind::texts: break;
     }
-    if (v.is_number_integer() && v.get<std::int64_t>() == 0) {  // "-0"
-        out = 0;
-        return std::nullopt;
-    }
-    if (v.is_number_integer()) return "invalid value: " + cmd::describe(v) + ", expected u32";
-    return invalid_type(v, "u32");
-}
-
-Reason list(const json& v, std::vector<std::string>& out) {
-    if (!v.is_array()) return invalid_type(v, "a sequence");
-    std::vector<std::string> items;
-    for (auto& e : v) {
-        if (!e.is_string()) return invalid_type(e, "a string");
-        items.push_back(e.get<std::string>());
-    }
-    out = std::move(items);
-    return std::nullopt;
+    if (f.out_of_range) return "invalid value: " + cmd::describe(*f.value) + ", expected " + std::string(wanted);
+    return invalid_type(*f.value, wanted);
 }
 
 Reason picture(const json& v, std::optional<std::string>& out) {
@@ -99,24 +75,10 @@ struct File {
 }  // namespace
 
 config::Config read_config(const cmd::Args& a, std::string_view key) {
-    static constexpr std::array<std::string_view, 12> fields = {"bg",  "clk",  "mid",   "dim",  "rgb", "spd",
-                                                                 "size", "text", "photo", "ball", "h24", "cover"};
     config::Config c;
-    read_record(a, key, "Config", fields, [&](std::size_t i, const json& v) -> Reason {
-        switch (i) {
-            case 0: return text(v, c.bg);
-            case 1: return text(v, c.clk);
-            case 2: return text(v, c.mid);
-            case 3: return whole(v, c.dim);
-            case 4: return text(v, c.rgb);
-            case 5: return text(v, c.spd);
-            case 6: return text(v, c.size);
-            case 7: return flag(v, c.text);
-            case 8: return flag(v, c.photo);
-            case 9: return flag(v, c.ball);
-            case 10: return flag(v, c.h24);
-            default: return list(v, c.cover);
-        }
+    read_record(a, key, "Config", config::KEYS, [&](std::size_t i, const json& v) -> Reason {
+        if (auto f = config::take_field(c, i, v)) return fault_reason(*f);
+        return std::nullopt;
     });
     return c;
 }
@@ -146,22 +108,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
-json config_json(const config::Config& c) {
-    json j = json::object();
-    j["bg"] = c.bg;
-    j["clk"] = c.clk;
-    j["mid"] = c.mid;
-    j["dim"] = c.dim;
-    j["rgb"] = c.rgb;
-    j["spd"] = c.spd;
-    j["size"] = c.size;
-    j["text"] = c.text;
-    j["photo"] = c.photo;
-    j["ball"] = c.ball;
-    j["h24"] = c.h24;
-    j["cover"] = c.cover;
-    return j;
-}
+json config_json(const config::Config& c) { return config::as_json(c); }
 
 std::expected<void, std::string> save_look(const config::Config& cfg, const Art& art) {
     auto folder = config::dir();

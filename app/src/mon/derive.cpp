@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace mon {
 
 std::string card_name(std::optional<std::string_view> raw) {
-    std::string name = raw ? trim(utf8_lossy(*raw)) : std::string();
+    std::string name = raw ? text::trim(text::lossy(*raw)) : std::string();
     if (name.empty()) return "NVIDIA graphics";
     if (name.starts_with("NVIDIA")) return name;
     return "NVIDIA " + name;
@@ -68,7 +68,7 @@ std::vector<std::string> keep_adapters(const std::vector<std::string>& names) {
 
 void add_adapters(std::vector<GpuSample>& gpus, const std::vector<std::string>& adapters) {
     for (auto& a : adapters) {
-        auto l = lower(a);
+        auto l = text::lower(a);
         auto has = [&](std::string_view w) { return l.find(w) != l.npos; };
         GpuSample g;
         g.name = a;

@@ -15,6 +15,7 @@
 #include "platform/os/text.h"
 #include "platform/os/version_info.h"
 #include "text.h"
+#include "text/text.h"
 
 namespace mon {
 
@@ -175,7 +176,7 @@ std::vector<Proc> busiest(const std::vector<ProcInfo>& a, const std::vector<Proc
         float share = 0;
         if (elapsed_ms != 0 && p.cpu_time >= previous)
             share = float(std::min(double(p.cpu_time - previous) * 100.0 / denominator, 100.0));
-        auto key = lower(p.name);
+        auto key = text::lower(p.name);
         auto [it, fresh] = index.try_emplace(key, names.size());
         if (fresh) names.push_back({p.name});
         auto& g = names[it->second];
@@ -189,7 +190,7 @@ std::vector<Proc> busiest(const std::vector<ProcInfo>& a, const std::vector<Proc
         Proc r;
         r.exe = g.exe;
         r.name = plain_name(g.exe);
-        if (auto adv = advise(lower(g.exe))) {
+        if (auto adv = advise(text::lower(g.exe))) {
             r.kind = adv->kind;
             r.tip = adv->tip;
         }
@@ -260,8 +261,8 @@ std::optional<std::string> file_description(std::uint32_t pid) {
     for (auto& l : langs) {
         auto v = os::version::query(*block, "\\StringFileInfo\\" + l + "\\FileDescription");
         if (!v || v->length <= 1) continue;
-        auto text = wide_text(static_cast<const char16_t*>(v->data), v->length);
-        if (!text.empty()) return first_chars(text, 60);
+        auto desc = text::wide_text(static_cast<const char16_t*>(v->data), v->length);
+        if (!desc.empty()) return text::first_chars(desc, 60);
     }
     return std::nullopt;
 }

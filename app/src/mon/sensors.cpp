@@ -6,7 +6,7 @@
 
 #include "platform/os/display_devices.h"
 #include "platform/os/nvapi.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace mon {
 
@@ -130,7 +130,7 @@ const std::vector<std::string>& Sensors::display_adapters() {
         for (std::uint32_t i = 0; i < 16; ++i) {
             auto s = src_.adapter(i);
             if (!s) break;
-            names.push_back(wide_text(s->data(), std::min<std::size_t>(s->size(), 128)));
+            names.push_back(text::wide_text(s->data(), std::min<std::size_t>(s->size(), 128)));
         }
         adapters_ = keep_adapters(names);
     });

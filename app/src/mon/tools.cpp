@@ -2,7 +2,7 @@
 
 #include "platform/os/process.h"
 #include "platform/os/text.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace mon {
 
@@ -25,10 +25,6 @@ constexpr WinTool table[] = {
 
 constexpr std::uint32_t sysdir_units = 300;
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != s.npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 std::span<const WinTool> win_tools() { return table; }
@@ -41,16 +37,16 @@ const WinTool* find_win_tool(std::string_view id) {
 
 std::expected<std::string, std::string> system_folder(const os::SystemDir& d) {
     if (d.length == 0 || d.length >= sysdir_units) return std::unexpected(std::string(no_system_folder));
-    auto text = os::to_utf8(d.text);
-    auto one = first_chars(text, 1), three = first_chars(text, 3);
+    auto folder = os::to_utf8(d.text);
+    auto one = text::first_chars(folder, 1), three = text::first_chars(folder, 3);
     if (three.size() < one.size() + 2 || three.substr(one.size()) != ":\\") return std::unexpected(std::string(no_system_folder));
-    return text;
+    return folder;
 }
 
 std::string fill_params(std::string_view params, std::string_view sys, std::string_view drive) {
     std::string out(params);
-    replace_all(out, "{SYS}", sys);
-    replace_all(out, "{DRIVE}", drive);
+    text::replace_all(out, "{SYS}", sys);
+    text::replace_all(out, "{DRIVE}", drive);
     return out;
 }
 
@@ -59,7 +55,7 @@ cmd::Answer start_tool(std::string_view id, const SystemDirFn& sysdir, const She
     if (!tool) return std::unexpected(std::string("Unknown tool"));
     auto sys = system_folder(sysdir(sysdir_units));
     if (!sys) return std::unexpected(sys.error());
-    auto drive = first_chars(*sys, 2);
+    auto drive = text::first_chars(*sys, 2);
     auto file = *sys + "\\" + std::string(tool->program);
     auto r = open(file, std::string(tool->verb), fill_params(tool->params, *sys, drive));
     if (r) return nullptr;

@@ -15,46 +15,48 @@ fs::path dir() {
 
 namespace {
 
-bool take_text(const json& v, std::string& out) {
-    if (!v.is_string()) return false;
+// nothing when the value was stored
+using Taken = std::optional<Fault>;
+
+Taken take_text(const json& v, std::string& out) {
+    if (!v.is_string()) return Fault{&v, Kind::text};
     out = v.get<std::string>();
-    return true;
+    return std::nullopt;
 }
 
-bool take_flag(const json& v, bool& out) {
-    if (!v.is_boolean()) return false;
+Taken take_flag(const json& v, bool& out) {
+    if (!v.is_boolean()) return Fault{&v, Kind::flag};
     out = v.get<bool>();
-    return true;
+    return std::nullopt;
 }
 
-bool take_dim(const json& v, std::uint32_t& out) {
+Taken take_dim(const json& v, std::uint32_t& out) {
     // a whole number written without fraction or exponent, 0..4294967295
-    if (v.is_number_unsigned()) {
-        auto n = v.get<std::uint64_t>();
-        if (n > 0xFFFFFFFFull) return false;
-        out = std::uint32_t(n);
-        return true;
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xFFFFFFFFull) {
+        out = std::uint32_t(v.get<std::uint64_t>());
+        return std::nullopt;
     }
     if (v.is_number_integer() && v.get<std::int64_t>() == 0) {  // "-0"
         out = 0;
-        return true;
+        return std::nullopt;
     }
-    return false;
+    return Fault{&v, Kind::whole, v.is_number_integer()};
 }
 
-bool take_list(const json& v, std::vector<std::string>& out) {
-    if (!v.is_array()) return false;
+Taken take_list(const json& v, std::vector<std::string>& out) {
+    if (!v.is_array()) return Fault{&v, Kind::texts};
     std::vector<std::string> items;
     for (auto& e : v) {
-        if (!e.is_string()) return false;
+        if (!e.is_string()) return Fault{&e, Kind::text};
         items.push_back(e.get<std::string>());
     }
     out = std::move(items);
-    return true;
+    return std::nullopt;
 }
 
-// Field i (declaration order) from v.
-bool take(Config& c, std::size_t i, const json& v) {
+}  // namespace
+
+std::optional<Fault> take_field(Config& c, std::size_t i, const json& v) {
     switch (i) {
         case 0: return take_text(v, c.bg);
         case 1: return take_text(v, c.clk);
@@ -67,40 +69,11 @@ bool take(Config& c, std::size_t i, const json& v) {
         case 8: return take_flag(v, c.photo);
         case 9: return take_flag(v, c.ball);
         case 10: return take_flag(v, c.h24);
-        case 11: return take_list(v, c.cover);
+        default: return take_list(v, c.cover);
     }
-    return false;
 }
 
-constexpr const char* keys[12] = {"bg", "clk", "mid", "dim", "rgb", "spd", "size", "text", "photo", "ball", "h24", "cover"};
-
-}  // namespace
-
-std::optional<Config> parse(std::string_view text) {
-    auto j = store::parse(text);
-    if (!j) return std::nullopt;
-    Config c;
-    if (j->is_array()) {
-        if (j->size() > 12) return std::nullopt;
-        for (std::size_t i = 0; i < j->size(); ++i)
-            if (!take(c, i, (*j)[i])) return std::nullopt;
-        return c;
-    }
-    if (!j->is_object()) return std::nullopt;
-    if (store::has_duplicate_top_keys(text)) return std::nullopt;
-    for (auto& [k, v] : j->items())
-        for (std::size_t i = 0; i < 12; ++i)
-            if (k == keys[i] && !take(c, i, v)) return std::nullopt;
-    return c;
-}
-
-Config load() {
-    auto text = store::read(dir() / "narvo.json");
-    if (!text) return Config::defaults();
-    return parse(*text).value_or(Config::defaults());
-}
-
-std::string to_text(const Config& c) {
+json as_json(const Config& c) {
     json j;
     j["bg"] = c.bg;
     j["clk"] = c.clk;
@@ -114,8 +87,34 @@ std::string to_text(const Config& c) {
     j["ball"] = c.ball;
     j["h24"] = c.h24;
     j["cover"] = c.cover;
-    return store::pretty(j);
+    return j;
 }
+
+std::optional<Config> parse(std::string_view text) {
+    auto j = store::parse(text);
+    if (!j) return std::nullopt;
+    Config c;
+    if (j->is_array()) {
+        if (j->size() > 12) return std::nullopt;
+        for (std::size_t i = 0; i < j->size(); ++i)
+            if (take_field(c, i, (*j)[i])) return std::nullopt;
+        return c;
+    }
+    if (!j->is_object()) return std::nullopt;
+    if (store::has_duplicate_top_keys(text)) return std::nullopt;
+    for (auto& [k, v] : j->items())
+        for (std::size_t i = 0; i < KEYS.size(); ++i)
+            if (k == KEYS[i] && take_field(c, i, v)) return std::nullopt;
+    return c;
+}
+
+Config load() {
+    auto text = store::read(dir() / "narvo.json");
+    if (!text) return Config::defaults();
+    return parse(*text).value_or(Config::defaults());
+}
+
+std::string to_text(const Config& c) { return store::pretty(as_json(c)); }
 
 os::Result<void> save(const Config& c, const fs::path& folder) {
     return store::save(folder, "narvo.json", to_text(c),

@@ -6,12 +6,10 @@ namespace sim {
 
 void to_json(nlohmann::ordered_json& j, const FileSys& v) {
     j = nlohmann::ordered_json::object();
-    field(j, "now", v.now);
     field(j, "created", v.created);
 }
 
 void from_json(const nlohmann::ordered_json& j, FileSys& v) {
-    take(j, "now", v.now);
     take(j, "created", v.created);
 }
 

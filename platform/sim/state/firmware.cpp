@@ -1,34 +1,12 @@
 #include "firmware.h"
 
+#include "../hex.h"
 #include "../machine.h"
 #include "json_fields.h"
 
 namespace sim {
 
 namespace {
-
-std::string to_hex(const std::vector<std::uint8_t>& b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
-std::vector<std::uint8_t> from_hex(const std::string& s) {
-    auto v = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        throw std::runtime_error("bad hex in the firmware table");
-    };
-    if (s.size() % 2) throw std::runtime_error("odd hex in the firmware table");
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < s.size(); i += 2) out.push_back(std::uint8_t(v(s[i]) << 4 | v(s[i + 1])));
-    return out;
-}
 
 // The built-in PC, shared by the SMBIOS table and the registry values Windows derives from it.
 constexpr const char* bios_vendor = "American Megatrends International, LLC.";
@@ -158,14 +136,14 @@ std::vector<std::uint8_t> smbios_table(const std::vector<SmbiosStructure>& struc
 
 void to_json(nlohmann::ordered_json& j, const Firmware& v) {
     j = nlohmann::ordered_json::object();
-    field(j, "smbios", to_hex(v.smbios));
+    field(j, "smbios", hex(v.smbios));
     field(j, "fails", v.fails);
 }
 
 void from_json(const nlohmann::ordered_json& j, Firmware& v) {
     std::string hex;
     take(j, "smbios", hex);
-    v.smbios = from_hex(hex);
+    v.smbios = unhex(hex, "the firmware table");
     take(j, "fails", v.fails);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace diag::unicode {
+namespace text::unicode {
 
 // Code points first..last, every `stride`-th one, map to itself + delta.
 struct CaseRun {
@@ -23,4 +23,4 @@ std::span<const CaseMulti> lower_multi_table();
 std::span<const CaseRun> upper_runs_table();
 std::span<const CaseMulti> upper_multi_table();
 
-}  // namespace diag::unicode
+}  // namespace text::unicode
