@@ -7,6 +7,7 @@
 #include <thread>
 #include <tuple>
 
+#include "../os/sock.h"
 #include "machine.h"
 
 namespace sim::netmodel {
@@ -72,23 +73,7 @@ Outcome meet(std::uint32_t addr, bool tcp) {
 
 bool loopback(std::uint32_t addr) { return (addr & 255) == 127; }
 
-std::optional<std::uint32_t> parse_v4(std::string_view t) {
-    std::uint32_t out = 0;
-    std::size_t i = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part) {
-            if (i >= t.size() || t[i] != '.') return std::nullopt;
-            ++i;
-        }
-        std::size_t begin = i;
-        unsigned v = 0;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - begin < 3) v = v * 10 + unsigned(t[i++] - '0');
-        if (i == begin || v > 255) return std::nullopt;
-        out |= v << (8 * part);
-    }
-    if (i != t.size()) return std::nullopt;
-    return out;
-}
+std::optional<std::uint32_t> parse_v4(std::string_view t) { return os::sock::parse_ipv4(t); }
 
 std::optional<std::uint32_t> resolve(std::string_view host) {
     if (auto a = parse_v4(host)) return a;
