@@ -39,6 +39,12 @@ TEST_F(SimProcess, DeclinedElevation) {
     EXPECT_EQ(r.error().code, os::CANCELLED);
 }
 
+TEST_F(SimProcess, SnapshotNamesEveryProcess) {
+    auto s = os::proc::snapshot();
+    ASSERT_TRUE(s);
+    for (auto& p : *s) EXPECT_FALSE(p.exe.empty());
+}
+
 TEST_F(SimProcess, FailedSnapshotIsAnErrorNotAnEmptyList) {
     sim::write([](sim::Machine& m) { m.processes.snapshot_fails = true; });
     EXPECT_FALSE(os::proc::snapshot());
