@@ -1,0 +1,151 @@
+#include "companion/src/scene/clock.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "companion/src/draw/raster.h"
+#include "companion/src/scene/canvas.h"
+
+namespace scene {
+
+namespace {
+
+constexpr std::string_view hour_words[12] = {"twelve", "one", "two",   "three", "four",   "five",
+                                             "six",    "seven", "eight", "nine", "ten", "eleven"};
+constexpr std::string_view minute_phrases[12] = {"",         "five past",      "ten past", "quarter past",
+                                                 "twenty past", "twenty-five past", "half past", "twenty-five to",
+                                                 "twenty to", "quarter to",     "ten to",   "five to"};
+
+constexpr float tau = 2 * std::numbers::pi_v<float>;
+
+// One flip card's outline: a rectangle with corners of radius cr drawn as cubic quarter curves.
+draw::Path card(double l, double t, double cw, double ch, double cr) {
+    double r = l + cw, b = t + ch, h = 0.4477 * cr;
+    draw::Path p;
+    p.move_to(l + cr, t)
+        .line_to(r - cr, t)
+        .cubic_to(r - h, t, r, t + h, r, t + cr)
+        .line_to(r, b - cr)
+        .cubic_to(r, b - h, r - h, b, r - cr, b)
+        .line_to(l + cr, b)
+        .cubic_to(l + h, b, l, b - h, l, b - cr)
+        .line_to(l, t + cr)
+        .cubic_to(l, t + h, l + h, t, l + cr, t)
+        .close();
+    return p;
+}
+
+draw::Stop stop(double pos, Rgb c) { return {pos, Canvas::colour(c)}; }
+
+}  // namespace
+
+std::string words(Clock c) {
+    float slot_f = std::round(float(c.minute) / 5.0f);
+    std::uint32_t slot = std::uint32_t(slot_f) % 12;
+    std::uint32_t hour = ((c.minute > 32 ? c.hour + 1 : c.hour)) % 12;
+    if (slot == 0) return std::string(hour_words[hour]) + " o'clock";
+    return std::string(minute_phrases[slot]) + " " + std::string(hour_words[hour]);
+}
+
+std::array<char, 4> flip_digits(Clock c, bool h24) {
+    std::uint32_t h = shown_hour(c.hour, h24) % 100, m = c.minute % 100;
+    return {char('0' + h / 10), char('0' + h % 10), char('0' + m / 10), char('0' + m % 10)};
+}
+
+void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
+    const std::string& clk = s.settings.clk;
+    float W = float(s.W), H = float(s.H), u = unit(s.W);
+    float ox = float(d.dx - r.x), oy = float(d.dy - r.y);
+    float X = W / 2 + ox, Y = 0.09f * H + oy;
+    Rgb tc = s.text_colour();
+    bool bright = s.bright();
+    std::string time = time_text(c, s.settings.h24);
+
+    if (clk == "min") {
+        s.text(out, figtree, time, 11 * u, X, Y, tc, 1, -0.33f * u);
+    } else if (clk == "pix") {
+        s.text(out, pixelify, time, 12 * u, X, Y, bright ? tc : Rgb{255, 171, 92}, 1, 0);
+    } else if (clk == "wrd") {
+        s.text(out, gabarito_medium, words(c), 4.6f * u, X, Y + 0.46f * u, tc, 1, 0);
+    } else if (clk == "flip") {
+        auto digits = flip_digits(c, s.settings.h24);
+        float cw = 7.4f * u, ch = 11.6f * u, cr = 1.4f * u;
+        float lefts[4];
+        float l = X - (4 * cw + 4.6f * u) / 2;
+        for (int i = 0; i < 4; ++i) {
+            lefts[i] = l;
+            l += cw + u + (i == 1 ? 1.6f * u : 0);
+        }
+        {
+            Rect box{sat(std::floor(lefts[0]) - 1), sat(std::floor(Y) - 1), sat(std::ceil(lefts[3] + cw - lefts[0]) + 3),
+                     sat(std::ceil(ch) + 3)};
+            Canvas cv(out, box);
+            if (auto* pm = cv.pixmap()) {
+                for (float left : lefts) {
+                    std::vector<draw::Stop> stops = {stop(0, {59, 50, 48}),     stop(0.49, {59, 50, 48}),
+                                                     stop(0.4901, {12, 9, 8}),  stop(0.51, {12, 9, 8}),
+                                                     stop(0.5101, {42, 34, 32}), stop(1, {42, 34, 32})};
+                    auto paint = draw::Paint::linear({left, Y}, {left, Y + ch}, std::move(stops));
+                    draw::fill(*pm, card(left, Y, cw, ch, cr), paint, cv.at());
+                }
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            s.text(out, gabarito_semibold, std::string(1, digits[std::size_t(i)]), 9.4f * u, lefts[i] + cw / 2,
+                   Y + 1.1f * u, {255, 241, 220}, 1, 0);
+    } else if (clk == "orb") {
+        float k = 0.43f * u, cx = W / 2 + ox, cy = H / 2 + oy;
+        float a = (float(c.minute) + float(c.second) / 60.0f) / 60.0f * tau;
+        auto at = [&](float angle, float dist) { return draw::Point{cx + dist * k * std::sin(angle), cy - dist * k * std::cos(angle)}; };
+        {
+            float reach = 47 * k;
+            Rect box{sat(std::floor(cx - reach)), sat(std::floor(cy - reach)), sat(std::ceil(2 * reach) + 1),
+                     sat(std::ceil(2 * reach) + 1)};
+            Canvas cv(out, box);
+            if (auto* pm = cv.pixmap()) {
+                auto t = cv.at();
+                draw::Path outer, inner;
+                outer.circle(cx, cy, 44 * k);
+                inner.circle(cx, cy, 35 * k);
+                draw::stroke(*pm, outer, Canvas::paint(tc, 40.0f / 255), 1.6 * k, t);
+                draw::stroke(*pm, inner, Canvas::paint(tc, 22.0f / 255), 0.8 * k, t);
+                // the minute arc: a polyline along the outer ring from twelve o'clock, with round ends
+                int n = int(40 * a);
+                if (n < 3) n = 2;
+                draw::Path arc;
+                for (int j = 0; j <= n; ++j) {
+                    auto p = at(float(j) * a / float(n), 44);
+                    if (j == 0) arc.move_to(p.x, p.y);
+                    else arc.line_to(p.x, p.y);
+                }
+                auto arc_paint = Canvas::paint({249, 161, 87});
+                if (a > 0) {
+                    draw::stroke(*pm, arc, arc_paint, 1.8 * k, t);
+                    for (auto p : {at(0, 44), at(a, 44)}) {
+                        draw::Path cap;
+                        cap.circle(p.x, p.y, 0.9 * k);
+                        draw::fill(*pm, cap, arc_paint, t);
+                    }
+                }
+                struct Dot {
+                    float angle, dist, radius;
+                    Rgb colour;
+                };
+                const Dot dots[] = {
+                    {a, 44, 3.1f, {255, 194, 124}},
+                    {(float(c.hour % 12) + float(c.minute) / 60.0f) / 12.0f * tau, 35, 4.2f, {242, 133, 58}},
+                    {float(c.second) / 60.0f * tau, 44, 1, tc},
+                };
+                for (auto& dot : dots) {
+                    auto p = at(dot.angle, dot.dist);
+                    draw::Path circle;
+                    circle.circle(p.x, p.y, dot.radius * k);
+                    draw::fill(*pm, circle, Canvas::paint(dot.colour), t);
+                }
+            }
+        }
+        s.text(out, figtree, time, 8 * k, cx, cy + 19.2f * k, tc, 1, 0);
+    }
+}
+
+}  // namespace scene
