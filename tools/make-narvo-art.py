@@ -56,30 +56,29 @@ def inside_ellipse(x, y, cx, cy, rx, ry):
 def cat_frame(breath):
     """breath from -1 (out) to +1 (in); gives a CW x CH list of colours or None."""
     lift = (breath + 1) / 2  # 0..1
-    body = (76, 62 - 1.6 * lift, 46 + 0.6 * lift, 20 + 1.8 * lift)
-    head = (36, 60, 19, 16)
+    # a cat curled up on its side: the body behind, the head resting in front, the tail round the bottom
+    body = (82, 58 - 1.5 * lift, 42 + 0.5 * lift, 21 + 1.6 * lift)
+    head = (40, 59, 19, 16.5)
     px = [[None] * CW for _ in range(CH)]
 
     def shape(x, y):
-        if inside_ellipse(x, y, *body):
-            return "body"
         if inside_ellipse(x, y, *head):
             return "head"
-        # ears: two triangles on top of the head
-        for ex, tip in ((24, -1), (44, 1)):
-            top = 38 + abs(tip) * 1
-            if 40 <= y <= 50:
-                half = (y - top) * 0.55
-                cx = ex + tip * (y - 40) * 0.15
-                if abs(x - cx) <= half:
+        # ears: triangles standing on the head, tips slightly outwards
+        for bx0, bx1, tx, ty in ((24, 38, 25, 36), (40, 54, 52, 36.5)):
+            if ty <= y <= 47:
+                f = (y - ty) / (47 - ty)
+                left = tx + (bx0 - tx) * f
+                right = tx + (bx1 - tx) * f
+                if left <= x <= right:
                     return "ear"
-        # the tail curls round the front of the body
-        d = math.hypot(x - 80, y - 62)
-        if 27 <= d <= 33 and y > 66 and x > 40:
-            return "tail"
-        # paws tucked under the chin
-        if inside_ellipse(x, y, 30, 75, 9, 4.5) or inside_ellipse(x, y, 46, 77, 8, 4):
+        if inside_ellipse(x, y, 32, 74, 9, 4.2) or inside_ellipse(x, y, 48, 75, 8, 4):
             return "paw"
+        if inside_ellipse(x, y, *body):
+            return "body"
+        # the tail: a band hugging the bottom of the body, ending in front under the paws
+        if inside_ellipse(x, y, body[0] - 5, body[1] + 5, body[2] + 7, body[3] + 3.5) and y > body[1] + 6 and x > 44:
+            return "tail"
         return None
 
     kind = [[shape(x + 0.5, y + 0.5) for x in range(CW)] for y in range(CH)]
@@ -88,40 +87,46 @@ def cat_frame(breath):
             k = kind[y][x]
             if k is None:
                 continue
-            edge = any(
-                not (0 <= y + dy < CH and 0 <= x + dx < CW) or kind[y + dy][x + dx] is None
-                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))
-            )
+            edge = False
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                if not (0 <= y + dy < CH and 0 <= x + dx < CW):
+                    edge = True
+                    continue
+                n = kind[y + dy][x + dx]
+                # a line round the outside, and between the head (or paws, tail) and the body behind
+                if n is None or (k in ("head", "paw", "tail") and n == "body") or (k == "paw" and n == "head"):
+                    edge = True
             if edge:
                 c = LINE
             elif k == "body":
-                # tabby stripes across the back, a cream belly low down
                 c = FUR
-                if y > body[1] + body[3] * 0.45:
+                if y > body[1] + body[3] * 0.5:
                     c = CREAM
-                elif (x + int(y * 0.5)) % 11 < 3 and y < body[1] + 2:
+                elif (x - int(y * 0.55)) % 10 < 3 and y < body[1] + body[3] * 0.2:
                     c = STRIPE
             elif k == "tail":
-                c = STRIPE if int(math.atan2(y - 62, x - 80) * 9) % 3 == 0 else FUR
-            elif k in ("paw",):
+                c = STRIPE if (x // 5) % 2 == 0 else FUR
+            elif k == "paw":
                 c = CREAM
             elif k == "ear":
-                c = PINK if abs(x - (24 if x < 34 else 44)) < 2 and y > 44 else FUR
+                inner = (x < 40 and 27 <= x <= 34 and y >= 41) or (x >= 40 and 44 <= x <= 51 and y >= 41)
+                c = PINK if inner else FUR
             else:  # head
                 c = FUR
-                if y > 63:
+                if inside_ellipse(x + 0.5, y + 0.5, 40, 68.5, 10, 5.5):
                     c = CREAM
-                if 50 <= y <= 52 and (28 <= x <= 31 or 40 <= x <= 43):
+                if 44 <= y <= 49 and (x in (36, 37, 42, 43)):
                     c = STRIPE
             px[y][x] = c
-    # closed eyes (two small arcs) and a nose on the face
-    for x0 in (25, 40):
+    # closed eyes: two short downward curves; a small pink nose with a mouth line below
+    for x0 in (28, 44):
         for i, dy in enumerate((0, 1, 1, 1, 0)):
-            px[58 + dy][x0 + i] = LINE
-    px[63][34] = PINK
-    px[63][35] = PINK
-    px[64][34] = LINE
-    px[64][35] = LINE
+            px[57 + dy][x0 + i] = LINE
+    for x in (39, 40, 41):
+        px[62][x] = PINK
+    px[63][40] = LINE
+    px[64][39] = LINE
+    px[64][41] = LINE
     return px
 
 

@@ -36,9 +36,11 @@ std::vector<std::uint8_t> shrink(const std::vector<std::uint8_t>& px, int W, int
     return out;
 }
 
+// One page per background theme: a row per centre element, a column per clock face.
 void sheet(const char* name, int W, int H, int f) {
+  for (const char* bg : themes) {
     int tw = W / f, th = H / f, gap = 4;
-    int cols = int(std::size(faces)), rows = int(std::size(themes) * std::size(centres));
+    int cols = int(std::size(faces)), rows = int(std::size(centres));
     int SW = cols * (tw + gap) + gap, SH = rows * (th + gap) + gap;
     std::vector<std::uint8_t> out(std::size_t(SW) * std::size_t(SH) * 4, 0);
     for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
@@ -46,7 +48,6 @@ void sheet(const char* name, int W, int H, int f) {
     scene::Fonts label_fonts;
     scene::Glyphs label_glyphs;
     int row = 0;
-    for (const char* bg : themes)
         for (const Centre& c : centres) {
             for (int col = 0; col < cols; ++col) {
                 auto cfg = look(bg, faces[col], c.mid);
@@ -76,7 +77,8 @@ void sheet(const char* name, int W, int H, int f) {
             }
             ++row;
         }
-    write_png(build_dir("scene-sheet") / (std::string(name) + ".png"), pixmap_of(out, SW, SH));
+    write_png(build_dir("scene-sheet") / (std::string(name) + "-" + bg + ".png"), pixmap_of(out, SW, SH));
+  }
 }
 
 TEST(SceneSheet, EveryThemeCentreAndFaceOnThreeScreens) {

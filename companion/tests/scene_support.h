@@ -13,6 +13,10 @@
 #include "companion/src/scene/scene.h"
 #include "companion/src/scene/tick.h"
 
+namespace scene {
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "}"; }
+}  // namespace scene
+
 namespace scene_test {
 
 using scene::Clock;

@@ -74,12 +74,17 @@ void Scene::draw_ripple(Target out, const Rect& r) const {
     }
 }
 
+Scene::Size Scene::sprite_size(std::int32_t W, const Picture& strip) {
+    float sw = std::round(21 * unit(W));
+    if (strip.width == 0) return {sw, 0};
+    return {sw, std::round(sw * float(strip.height / 14) / float(strip.width))};
+}
+
 void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
     const Picture& pic = *sprite;
     float u = unit(W);
     std::size_t fh = pic.height / 14;
-    float sw = std::round(21 * u);
-    float sh = std::round(sw * float(fh) / float(pic.width));
+    auto [sw, sh] = sprite_size(W, pic);
     if (fh == 0 || !(sw >= 1) || !(sh >= 1)) return;
     std::int32_t x0 = round_sat(W / 2.0f - 0.54f * sw + float(d.dx - r.x));
     std::int32_t y0 = round_sat(0.5f * H - 0.7f * sh + float(d.dy - r.y));

@@ -107,6 +107,11 @@ public:
     bool has_sprite_mid() const { return settings.mid == "cat" || settings.mid == "led"; }
     // The strip frame shown at T (0 to 13 and back every 2 pi / 1.7 seconds).
     static int sprite_frame(double T);
+    // The drawn size of a strip's frame on a cover W pixels wide: round(21u) wide, its frame's aspect.
+    struct Size {
+        float w = 0, h = 0;
+    };
+    static Size sprite_size(std::int32_t W, const Picture& strip);
 
 private:
     void draw_sprite(Target out, const Rect& r, Drift d, double T);
