@@ -5,7 +5,8 @@
 
 namespace scene {
 
-Canvas::Canvas(Target out, const Rect& box) : out_(out) {
+Canvas::Canvas(Target out, const Rect& area, std::int32_t ox, std::int32_t oy) : out_(out), ox_(ox), oy_(oy) {
+    Rect box{sat(double(area.x) - ox), sat(double(area.y) - oy), area.w, area.h};
     auto b = clip(box, out.w, out.h);
     if (!b) return;
     box_ = *b;

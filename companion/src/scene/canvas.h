@@ -16,15 +16,19 @@ namespace scene {
 
 class Canvas {
 public:
-    // The part of `box` (buffer pixels) inside the buffer; nothing is drawn when that is empty.
-    Canvas(Target out, const Rect& box);
+    // The part of `area` (cover pixels) inside the buffer, which shows the cover's rectangle from
+    // (ox, oy); nothing is drawn when that is empty.
+    Canvas(Target out, const Rect& area, std::int32_t ox, std::int32_t oy);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // The pixmap to draw on, or nothing; draw through at() to use buffer coordinates.
+    // The pixmap to draw on, or nothing; draw through at() to use cover pixels (an integer
+    // translation, so a shape covers the same pixels whichever rectangle is being composed).
     draw::Pixmap* pixmap() { return pix_ ? &*pix_ : nullptr; }
-    draw::Transform at() const { return draw::Transform::translate(-box_.x, -box_.y); }
+    draw::Transform at() const {
+        return draw::Transform::translate(-(double(ox_) + box_.x), -(double(oy_) + box_.y));
+    }
 
     // A colour (0 to 255 scale) with an opacity, as the pixmap must be given it.
     static draw::Rgba colour(Rgb c, float alpha = 1);
@@ -32,7 +36,8 @@ public:
 
 private:
     Target out_;
-    Rect box_;
+    Rect box_;  // buffer pixels
+    std::int32_t ox_ = 0, oy_ = 0;
     std::optional<draw::Pixmap> pix_;
 };
 

@@ -16,8 +16,6 @@ constexpr std::string_view minute_phrases[12] = {"",         "five past",      "
                                                  "twenty past", "twenty-five past", "half past", "twenty-five to",
                                                  "twenty to", "quarter to",     "ten to",   "five to"};
 
-constexpr float tau = 2 * std::numbers::pi_v<float>;
-
 // One flip card's outline: a rectangle with corners of radius cr drawn as cubic quarter curves.
 draw::Path card(double l, double t, double cw, double ch, double cr) {
     double r = l + cw, b = t + ch, h = 0.4477 * cr;
@@ -53,35 +51,36 @@ std::array<char, 4> flip_digits(Clock c, bool h24) {
 }
 
 void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
+    // every position in cover pixels (double), so each rectangle of a paint draws the same face
     const std::string& clk = s.settings.clk;
-    float W = float(s.W), H = float(s.H), u = unit(s.W);
-    float ox = float(d.dx - r.x), oy = float(d.dy - r.y);
-    float X = W / 2 + ox, Y = 0.09f * H + oy;
+    double W = s.W, H = s.H, u = unit(s.W);
+    double X = W / 2 + d.dx, Y = 0.09 * H + d.dy;
     Rgb tc = s.text_colour();
     bool bright = s.bright();
     std::string time = time_text(c, s.settings.h24);
+    float uf = unit(s.W);
 
     if (clk == "min") {
-        s.text(out, figtree, time, 11 * u, X, Y, tc, 1, -0.33f * u);
+        s.text(out, r, figtree, time, 11 * uf, X, Y, tc, 1, -0.33f * uf);
     } else if (clk == "pix") {
-        s.text(out, pixelify, time, 12 * u, X, Y, bright ? tc : Rgb{255, 171, 92}, 1, 0);
+        s.text(out, r, pixelify, time, 12 * uf, X, Y, bright ? tc : Rgb{255, 171, 92}, 1, 0);
     } else if (clk == "wrd") {
-        s.text(out, gabarito_medium, words(c), 4.6f * u, X, Y + 0.46f * u, tc, 1, 0);
+        s.text(out, r, gabarito_medium, words(c), 4.6f * uf, X, Y + 0.46 * u, tc, 1, 0);
     } else if (clk == "flip") {
         auto digits = flip_digits(c, s.settings.h24);
-        float cw = 7.4f * u, ch = 11.6f * u, cr = 1.4f * u;
-        float lefts[4];
-        float l = X - (4 * cw + 4.6f * u) / 2;
+        double cw = 7.4 * u, ch = 11.6 * u, cr = 1.4 * u;
+        double lefts[4];
+        double l = X - (4 * cw + 4.6 * u) / 2;
         for (int i = 0; i < 4; ++i) {
             lefts[i] = l;
-            l += cw + u + (i == 1 ? 1.6f * u : 0);
+            l += cw + u + (i == 1 ? 1.6 * u : 0);
         }
         {
-            Rect box{sat(std::floor(lefts[0]) - 1), sat(std::floor(Y) - 1), sat(std::ceil(lefts[3] + cw - lefts[0]) + 3),
-                     sat(std::ceil(ch) + 3)};
-            Canvas cv(out, box);
+            Rect area{sat(std::floor(lefts[0]) - 1), sat(std::floor(Y) - 1), sat(std::ceil(lefts[3] + cw - lefts[0]) + 3),
+                      sat(std::ceil(ch) + 3)};
+            Canvas cv(out, area, r.x, r.y);
             if (auto* pm = cv.pixmap()) {
-                for (float left : lefts) {
+                for (double left : lefts) {
                     std::vector<draw::Stop> stops = {stop(0, {59, 50, 48}),     stop(0.49, {59, 50, 48}),
                                                      stop(0.4901, {12, 9, 8}),  stop(0.51, {12, 9, 8}),
                                                      stop(0.5101, {42, 34, 32}), stop(1, {42, 34, 32})};
@@ -91,17 +90,17 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
             }
         }
         for (int i = 0; i < 4; ++i)
-            s.text(out, gabarito_semibold, std::string(1, digits[std::size_t(i)]), 9.4f * u, lefts[i] + cw / 2,
-                   Y + 1.1f * u, {255, 241, 220}, 1, 0);
+            s.text(out, r, gabarito_semibold, std::string(1, digits[std::size_t(i)]), 9.4f * uf, lefts[i] + cw / 2,
+                   Y + 1.1 * u, {255, 241, 220}, 1, 0);
     } else if (clk == "orb") {
-        float k = 0.43f * u, cx = W / 2 + ox, cy = H / 2 + oy;
-        float a = (float(c.minute) + float(c.second) / 60.0f) / 60.0f * tau;
-        auto at = [&](float angle, float dist) { return draw::Point{cx + dist * k * std::sin(angle), cy - dist * k * std::cos(angle)}; };
+        double k = 0.43 * u, cx = W / 2 + d.dx, cy = H / 2 + d.dy;
+        double a = (double(c.minute) + double(c.second) / 60) / 60 * 2 * std::numbers::pi;
+        auto at = [&](double angle, double dist) { return draw::Point{cx + dist * k * std::sin(angle), cy - dist * k * std::cos(angle)}; };
         {
-            float reach = 47 * k;
-            Rect box{sat(std::floor(cx - reach)), sat(std::floor(cy - reach)), sat(std::ceil(2 * reach) + 1),
-                     sat(std::ceil(2 * reach) + 1)};
-            Canvas cv(out, box);
+            double reach = 47 * k;
+            Rect area{sat(std::floor(cx - reach)), sat(std::floor(cy - reach)), sat(std::ceil(2 * reach) + 1),
+                      sat(std::ceil(2 * reach) + 1)};
+            Canvas cv(out, area, r.x, r.y);
             if (auto* pm = cv.pixmap()) {
                 auto t = cv.at();
                 draw::Path outer, inner;
@@ -114,7 +113,7 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
                 if (n < 3) n = 2;
                 draw::Path arc;
                 for (int j = 0; j <= n; ++j) {
-                    auto p = at(float(j) * a / float(n), 44);
+                    auto p = at(double(j) * a / n, 44);
                     if (j == 0) arc.move_to(p.x, p.y);
                     else arc.line_to(p.x, p.y);
                 }
@@ -128,13 +127,13 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
                     }
                 }
                 struct Dot {
-                    float angle, dist, radius;
+                    double angle, dist, radius;
                     Rgb colour;
                 };
                 const Dot dots[] = {
-                    {a, 44, 3.1f, {255, 194, 124}},
-                    {(float(c.hour % 12) + float(c.minute) / 60.0f) / 12.0f * tau, 35, 4.2f, {242, 133, 58}},
-                    {float(c.second) / 60.0f * tau, 44, 1, tc},
+                    {a, 44, 3.1, {255, 194, 124}},
+                    {(double(c.hour % 12) + double(c.minute) / 60) / 12 * 2 * std::numbers::pi, 35, 4.2, {242, 133, 58}},
+                    {double(c.second) / 60 * 2 * std::numbers::pi, 44, 1, tc},
                 };
                 for (auto& dot : dots) {
                     auto p = at(dot.angle, dot.dist);
@@ -144,7 +143,7 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
                 }
             }
         }
-        s.text(out, figtree, time, 8 * k, cx, cy + 19.2f * k, tc, 1, 0);
+        s.text(out, r, figtree, time, float(8 * k), cx, cy + 19.2 * k, tc, 1, 0);
     }
 }
 

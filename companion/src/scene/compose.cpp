@@ -58,18 +58,19 @@ void Scene::draw_ripple(Target out, const Rect& r) const {
     float rad = corner ? u * 17 * (2.9f * e + 0.5f) * 0.68f : u * 17 * (0.75f * e + 0.35f) * 0.68f;
     float s = corner ? 1 - e : 0.75f * (1 - e);
     if (!(rad > 0) || !(s > 0)) return;
-    float cx = ripple.cx - float(r.x), cy = ripple.cy - float(r.y);
-    std::int64_t j0 = std::max<std::int64_t>(0, sat(std::trunc(cy - rad)));
-    std::int64_t j1 = std::min<std::int64_t>(out.h, std::int64_t(sat(std::trunc(cy + rad))) + 1);
-    std::int64_t i0 = std::max<std::int64_t>(0, sat(std::trunc(cx - rad)));
-    std::int64_t i1 = std::min<std::int64_t>(out.w, std::int64_t(sat(std::trunc(cx + rad))) + 1);
+    // distances in cover pixels, so neighbouring rectangles draw the same ripple
+    float cx = ripple.cx, cy = ripple.cy;
+    std::int64_t j0 = std::max<std::int64_t>(r.y, sat(std::trunc(cy - rad)));
+    std::int64_t j1 = std::min<std::int64_t>(std::int64_t(r.y) + out.h, std::int64_t(sat(std::trunc(cy + rad))) + 1);
+    std::int64_t i0 = std::max<std::int64_t>(r.x, sat(std::trunc(cx - rad)));
+    std::int64_t i1 = std::min<std::int64_t>(std::int64_t(r.x) + out.w, std::int64_t(sat(std::trunc(cx + rad))) + 1);
     for (std::int64_t j = j0; j < j1; ++j) {
-        std::uint8_t* row = out.data + j * out.w * 4;
+        std::uint8_t* row = out.data + (j - r.y) * out.w * 4;
         float dy = float(j) - cy;
         for (std::int64_t i = i0; i < i1; ++i) {
-            float d = std::hypot(float(i) - cx, dy);
-            float a = std::max(0.0f, 1 - d / rad) * s;
-            if (a > 0.003f) mix3(row + i * 4, ripple.colour, a);
+            float dd = std::hypot(float(i) - cx, dy);
+            float a = std::max(0.0f, 1 - dd / rad) * s;
+            if (a > 0.003f) mix3(row + (i - r.x) * 4, ripple.colour, a);
         }
     }
 }
@@ -86,8 +87,9 @@ void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
     std::size_t fh = pic.height / 14;
     auto [sw, sh] = sprite_size(W, pic);
     if (fh == 0 || !(sw >= 1) || !(sh >= 1)) return;
-    std::int32_t x0 = round_sat(W / 2.0f - 0.54f * sw + float(d.dx - r.x));
-    std::int32_t y0 = round_sat(0.5f * H - 0.7f * sh + float(d.dy - r.y));
+    // placed in cover pixels, then moved to the buffer by whole pixels
+    std::int64_t x0 = std::int64_t(round_sat(W / 2.0f - 0.54f * sw + float(d.dx))) - r.x;
+    std::int64_t y0 = std::int64_t(round_sat(0.5f * H - 0.7f * sh + float(d.dy))) - r.y;
     std::size_t f = std::size_t(sprite_frame(T));
     // the sprite never reaches beyond its area, so the area's repaints always hold all of it
     Rect area = sprite_area(W, H);
@@ -128,7 +130,7 @@ void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
 
     // three "z" letters rising from the sleeper, a new one every 1.5 seconds
     float M = 2.4f * u;
-    float bx = 0.455f * W + float(d.dx - r.x), by = 0.41f * H + float(d.dy - r.y);
+    double bx = 0.455f * W + float(d.dx), by = 0.41f * H + float(d.dy);
     Rgb tc = text_colour();
     for (double phase : {T + 4.5, T + 3.0, T + 1.5}) {
         float p = float(std::fmod(phase, 4.5) / 4.5);
@@ -136,7 +138,7 @@ void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
         float e = (3 - 2 * p) * p * p;
         float size = std::round((0.5f * e + 1) * M);
         float alpha = 0.75f * (p < 0.2f ? 4 * p : 1 - p);
-        text(out, pixelify, "z", size, bx - e * M + 0.6f * u, by - e * 7 * u, tc, alpha, 0);
+        text(out, r, pixelify, "z", size, bx - e * M + 0.6f * u, by - e * 7 * u, tc, alpha, 0);
     }
 }
 
@@ -161,8 +163,8 @@ std::vector<std::uint8_t> Scene::render(const Rect& r, double T, Clock clock) {
     if (sprite_mid && sprite && intersects(sarea, box)) draw_sprite(out, box, d, T);
     if (hint > 0 && intersects(harea, box)) {
         float u = unit(W);
-        text(out, figtree, "Double-click to wake this screen", std::max(14.0f, 1.3f * u), W / 2.0f - float(box.x),
-             float(H) - 5 * u - float(box.y), text_colour(), 0.75f * hint, 0);
+        text(out, box, figtree, "Double-click to wake this screen", std::max(14.0f, 1.3f * u), W / 2.0,
+             double(H) - 5 * u, text_colour(), 0.75f * hint, 0);
     }
     for (std::size_t i = 0; i < buf.size(); i += 4) {
         std::swap(buf[i], buf[i + 2]);

@@ -98,9 +98,10 @@ public:
     bool bright() const;
     Rgb text_colour() const { return bright() ? Rgb{59, 33, 20} : Rgb{255, 233, 205}; }
     // Text into a composition buffer (see scene::text).
-    void text(Target out, Font f, std::string_view s, float size, float x, float y, Rgb colour, float alpha,
-              float spacing) {
-        scene::text(out, fonts, glyphs, f, s, size, x, y, colour, alpha, spacing);
+    // Text into a composition buffer showing rectangle r, placed in cover pixels (see scene::text).
+    void text(Target out, const Rect& r, Font f, std::string_view s, float size, double x, double y, Rgb colour,
+              float alpha, float spacing) {
+        scene::text(out, fonts, glyphs, f, s, size, x, y, colour, alpha, spacing, r.x, r.y);
     }
 
     // Whether the centre element is a sprite ("cat" or "led").

@@ -138,8 +138,8 @@ std::shared_ptr<const Glyph> Glyphs::get(const Fonts& fonts, Font f, char32_t c,
     return g;
 }
 
-void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, float x,
-          float y, Rgb colour, float alpha, float spacing) {
+void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, double x,
+          double y, Rgb colour, float alpha, float spacing, std::int32_t ox, std::int32_t oy) {
     auto line = fonts.line(f);
     if (!line) broken("font");
     std::u32string chars;
@@ -149,19 +149,19 @@ void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_vie
     bool kern = fonts.has_kerning(f);
     std::vector<std::uint32_t> ids(chars.size());
     std::vector<float> adv(chars.size());
-    float total = 0;
+    double total = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) ids[i] = fonts.glyph(f, chars[i]);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         adv[i] = fonts.advance(f, ids[i], size) + spacing;
         if (kern && i + 1 < chars.size()) adv[i] += fonts.kerning(f, ids[i], ids[i + 1]) * s;
         total += adv[i];
     }
-    float pen = x - total / 2;
-    float baseline = y + (size - (line->ascent - line->descent) * s) / 2 + line->ascent * s;
+    double pen = x - total / 2;
+    double baseline = y + (double(size) - double(line->ascent - line->descent) * s) / 2 + double(line->ascent) * s;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         auto g = cache.get(fonts, f, chars[i], size);
-        std::int64_t left = round_sat(double(g->xmin) + pen);
-        std::int64_t top = round_sat(double(baseline) - g->ymin - g->height);
+        std::int64_t left = std::int64_t(round_sat(double(g->xmin) + pen)) - ox;
+        std::int64_t top = std::int64_t(round_sat(baseline - g->ymin - g->height)) - oy;
         // only the rows and columns of the bitmap that land inside the target
         std::int64_t c0 = std::max<std::int64_t>(0, -left), c1 = std::min<std::int64_t>(g->width, out.w - left);
         std::int64_t r0 = std::max<std::int64_t>(0, -top), r1 = std::min<std::int64_t>(g->height, out.h - top);

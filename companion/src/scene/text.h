@@ -103,7 +103,9 @@ struct Target {
 // one too, so the centring counts it), and each covered pixel is blended toward `colour` by coverage x
 // alpha when that exceeds 0.003. Characters the font lacks draw its glyph 0; pixels outside the target
 // are skipped. A font without line metrics ends the process ("font").
-void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view text, float size, float x,
-          float y, Rgb colour, float alpha, float spacing);
+// x and y may be given in cover pixels with (ox, oy) the cover pixel at the target's top-left corner:
+// the layout is then the same whichever rectangle of the cover the target holds.
+void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view text, float size, double x,
+          double y, Rgb colour, float alpha, float spacing, std::int32_t ox = 0, std::int32_t oy = 0);
 
 }  // namespace scene
