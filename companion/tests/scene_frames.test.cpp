@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "companion/src/config/store.h"
+#include "lib/config/store.h"
 #include "companion/tests/scene_support.h"
 
 namespace {
@@ -350,7 +350,7 @@ TEST(ScenePictures, FilesTakenOnlyWhenTheyFitTheirLayout) {
 
 TEST(ScenePictures, BrokenAndOversizedFilesFallBackWithoutDecoding) {
     auto cfg = look("black", "off", "cat");
-    auto data = std::filesystem::path(KORVELIN_SOURCE_DIR) / "companion/tests/data";
+    auto data = std::filesystem::path(KORVELIN_SOURCE_DIR) / "lib/tests/data";  // the decoder's own fixtures
     for (const char* name : {"truncated.png", "bad_crc.png", "huge_header.png"}) {
         auto bytes = store::read(data / name);
         ASSERT_TRUE(bytes) << name;

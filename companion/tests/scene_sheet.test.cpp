@@ -81,11 +81,9 @@ void sheet(const char* name, int W, int H, int f) {
   }
 }
 
-TEST(SceneSheet, EveryThemeCentreAndFaceOnThreeScreens) {
-    sheet("1920x1080", 1920, 1080, 6);
-    sheet("1080x1920", 1080, 1920, 6);
-    sheet("640x360", 640, 360, 2);
-}
+TEST(SceneSheet, Landscape1920x1080) { sheet("1920x1080", 1920, 1080, 6); }
+TEST(SceneSheet, Portrait1080x1920) { sheet("1080x1920", 1080, 1920, 6); }
+TEST(SceneSheet, Small640x360) { sheet("640x360", 640, 360, 2); }
 
 // A few frames at full size, for a closer look at text, cards, rings, sprites and the logo.
 TEST(SceneSheet, FullSizeFrames) {

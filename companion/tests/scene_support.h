@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "companion/src/draw/pixmap.h"
-#include "companion/src/draw/png.h"
+#include "lib/draw/pixmap.h"
+#include "lib/draw/png.h"
 #include "companion/src/scene/logo.h"
 #include "companion/src/scene/pictures.h"
 #include "companion/src/scene/scene.h"

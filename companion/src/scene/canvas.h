@@ -5,9 +5,9 @@
 #pragma once
 #include <optional>
 
-#include "companion/src/draw/paint.h"
-#include "companion/src/draw/path.h"
-#include "companion/src/draw/pixmap.h"
+#include "lib/draw/paint.h"
+#include "lib/draw/path.h"
+#include "lib/draw/pixmap.h"
 #include "companion/src/scene/colour.h"
 #include "companion/src/scene/geometry.h"
 #include "companion/src/scene/text.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "companion/src/draw/raster.h"
+#include "lib/draw/raster.h"
 #include "companion/src/scene/canvas.h"
 
 namespace scene {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "companion/src/config/png.h"
+#include "lib/config/png.h"
 
 namespace scene {
 

@@ -1,7 +1,7 @@
 #include "companion/src/scene/pictures.h"
 
-#include "companion/src/config/pictures.h"
-#include "companion/src/config/store.h"
+#include "lib/config/pictures.h"
+#include "lib/config/store.h"
 
 namespace scene {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "companion/src/config/config.h"
-#include "companion/src/config/png.h"
+#include "lib/config/config.h"
+#include "lib/config/png.h"
 #include "companion/src/scene/scene.h"
 
 namespace scene {

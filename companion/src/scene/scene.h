@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "companion/src/config/config.h"
-#include "companion/src/config/png.h"
+#include "lib/config/config.h"
+#include "lib/config/png.h"
 #include "companion/src/scene/colour.h"
 #include "companion/src/scene/geometry.h"
 #include "companion/src/scene/text.h"
