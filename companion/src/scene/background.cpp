@@ -84,8 +84,8 @@ void Scene::fill(std::span<std::uint8_t> out, const Rect& r, float gw, float gh)
     if (out.size() / 4 < n) broken("fill buffer");
     std::uint8_t* o = out.data();
     if (grid.size() != std::size_t(cols * rows)) {
-        static constexpr std::uint8_t black[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i < out.size() / 4; ++i) std::memcpy(o + i * 4, black, 4);
+        const std::uint32_t black = std::uint32_t(255) << 24;  // 0, 0, 0, 255 in memory order
+        for (std::size_t i = 0; i < out.size() / 4; ++i) std::memcpy(o + i * 4, &black, 4);
         return;
     }
     // per column: the grid cell, its 8-bit fraction and the column's part of the dither hash
@@ -138,7 +138,7 @@ Image Scene::bg_small() const {
     img.h = std::max(1, H / 4);
     img.pixels.assign(std::size_t(img.w) * std::size_t(img.h) * 4, 0);
     fill(img.pixels, Rect{0, 0, img.w, img.h}, float(img.w), float(img.h));
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) std::swap(img.pixels[i], img.pixels[i + 2]);
+    to_bitmap_order(img.pixels);
     return img;
 }
 

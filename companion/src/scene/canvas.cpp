@@ -1,30 +1,17 @@
 #include "companion/src/scene/canvas.h"
 
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
 namespace scene {
 
-Canvas::Canvas(Target out, const Rect& area, std::int32_t ox, std::int32_t oy) : out_(out), ox_(ox), oy_(oy) {
-    Rect box{sat(double(area.x) - ox), sat(double(area.y) - oy), area.w, area.h};
-    auto b = clip(box, out.w, out.h);
-    if (!b) return;
-    box_ = *b;
-    pix_ = draw::Pixmap::make(box_.w, box_.h);
-    if (!pix_) return;
-    auto bytes = pix_->bytes();
-    for (std::int32_t y = 0; y < box_.h; ++y)
-        std::memcpy(bytes.data() + std::size_t(y) * pix_->stride(),
-                    out.data + (std::size_t(box_.y + y) * std::size_t(out.w) + std::size_t(box_.x)) * 4,
-                    std::size_t(box_.w) * 4);
+Canvas::Canvas(Target out, std::int32_t ox, std::int32_t oy) : ox_(ox), oy_(oy) {
+    std::span<std::uint8_t> bytes(out.data, std::size_t(std::max(out.w, 0)) * std::size_t(std::max(out.h, 0)) * 4);
+    pix_ = draw::Pixmap::wrap(bytes, out.w, out.h);
 }
 
 Canvas::~Canvas() {
-    if (!pix_) return;
-    auto bytes = std::as_const(*pix_).bytes();
-    for (std::int32_t y = 0; y < box_.h; ++y)
-        std::memcpy(out_.data + (std::size_t(box_.y + y) * std::size_t(out_.w) + std::size_t(box_.x)) * 4,
-                    bytes.data() + std::size_t(y) * pix_->stride(), std::size_t(box_.w) * 4);
+    if (pix_) (void)std::as_const(*pix_).bytes();  // flushes the surface
 }
 
 draw::Rgba Canvas::colour(Rgb c, float alpha) {

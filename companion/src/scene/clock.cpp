@@ -76,9 +76,7 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
             l += cw + u + (i == 1 ? 1.6 * u : 0);
         }
         {
-            Rect area{sat(std::floor(lefts[0]) - 1), sat(std::floor(Y) - 1), sat(std::ceil(lefts[3] + cw - lefts[0]) + 3),
-                      sat(std::ceil(ch) + 3)};
-            Canvas cv(out, area, r.x, r.y);
+            Canvas cv(out, r.x, r.y);
             if (auto* pm = cv.pixmap()) {
                 for (double left : lefts) {
                     std::vector<draw::Stop> stops = {stop(0, {59, 50, 48}),     stop(0.49, {59, 50, 48}),
@@ -97,10 +95,7 @@ void draw_clock(Scene& s, Target out, const Rect& r, Drift d, Clock c) {
         double a = (double(c.minute) + double(c.second) / 60) / 60 * 2 * std::numbers::pi;
         auto at = [&](double angle, double dist) { return draw::Point{cx + dist * k * std::sin(angle), cy - dist * k * std::cos(angle)}; };
         {
-            double reach = 47 * k;
-            Rect area{sat(std::floor(cx - reach)), sat(std::floor(cy - reach)), sat(std::ceil(2 * reach) + 1),
-                      sat(std::ceil(2 * reach) + 1)};
-            Canvas cv(out, area, r.x, r.y);
+            Canvas cv(out, r.x, r.y);
             if (auto* pm = cv.pixmap()) {
                 auto t = cv.at();
                 draw::Path outer, inner;

@@ -19,6 +19,16 @@ Scene::Scene(config::Config cfg, Pictures pictures, std::int32_t w, std::int32_t
     paint_bg(4);
 }
 
+void to_bitmap_order(std::span<std::uint8_t> px) {
+    // red and blue exchanged and the fourth byte 255, a 32-bit word at a time (little-endian words)
+    for (std::size_t i = 0; i + 4 <= px.size(); i += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, px.data() + i, 4);
+        v = (v & 0x0000ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16) | 0xff000000u;
+        std::memcpy(px.data() + i, &v, 4);
+    }
+}
+
 std::uint32_t shown_hour(std::uint32_t hour, bool h24) {
     if (h24) return hour;
     std::uint32_t h = hour % 12;
@@ -166,10 +176,7 @@ std::vector<std::uint8_t> Scene::render(const Rect& r, double T, Clock clock) {
         text(out, box, figtree, "Double-click to wake this screen", std::max(14.0f, 1.3f * u), W / 2.0,
              double(H) - 5 * u, text_colour(), 0.75f * hint, 0);
     }
-    for (std::size_t i = 0; i < buf.size(); i += 4) {
-        std::swap(buf[i], buf[i + 2]);
-        buf[i + 3] = 255;
-    }
+    to_bitmap_order(buf);
     lay(buf, box);
     return buf;
 }

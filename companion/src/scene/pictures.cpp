@@ -58,26 +58,18 @@ std::optional<Picture> take(const Reader& read, std::string_view name, bool (*fi
 
 }  // namespace
 
-const Picture& builtin_cat() {
-    static const Picture p = decode_builtin(builtin::cat_png());
+// Each built-in picture is decoded once, on first use.
+template <std::string_view (*bytes)()>
+const Picture& kept() {
+    static const Picture p = decode_builtin(bytes());
     return p;
 }
-const Picture& builtin_led() {
-    static const Picture p = decode_builtin(builtin::led_png());
-    return p;
-}
-const Picture& builtin_icon() {
-    static const Picture p = decode_builtin(builtin::icon_png());
-    return p;
-}
-const Picture& builtin_ball() {
-    static const Picture p = decode_builtin(builtin::ball_png());
-    return p;
-}
-const Picture& builtin_ball_shade() {
-    static const Picture p = decode_builtin(builtin::ball_shade_png());
-    return p;
-}
+
+const Picture& builtin_cat() { return kept<builtin::cat_png>(); }
+const Picture& builtin_led() { return kept<builtin::led_png>(); }
+const Picture& builtin_icon() { return kept<builtin::icon_png>(); }
+const Picture& builtin_ball() { return kept<builtin::ball_png>(); }
+const Picture& builtin_ball_shade() { return kept<builtin::ball_shade_png>(); }
 
 Pictures pictures(const config::Config& cfg, const Reader& read) {
     Pictures out;

@@ -122,6 +122,9 @@ private:
 // The text the "min", "pix" and "orb" faces show: the shown hour without leading zero, ":" and two
 // minute digits (9:05; 12:05 at 0:05 in 12-hour form, 0:05 with h24).
 std::string time_text(Clock c, bool h24);
+
+// Red, green, blue, x pixels turned into the bitmap's blue, green, red, 255.
+void to_bitmap_order(std::span<std::uint8_t> px);
 std::uint32_t shown_hour(std::uint32_t hour, bool h24);
 
 }  // namespace scene
