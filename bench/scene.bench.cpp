@@ -118,3 +118,4 @@ void Memset4k(benchmark::State& state) {
 BENCHMARK(Calm)->Name("scene_calm_3840x2160")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Full)->Name("scene_full_3840x2160")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memset4k)->Name("memset_3840x2160")->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // The animated backgrounds: a coarse 96 x 54 grid of colour cells per animation time, spread over any
 // rectangle with bilinear interpolation and a hashed dither so the slow gradients show no banding.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -7,6 +8,9 @@
 #include "companion/src/scene/scene.h"
 
 namespace scene {
+
+// Pixels are written a 32-bit word at a time, red in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -102,7 +106,9 @@ void Scene::fill(std::span<std::uint8_t> out, const Rect& r, float gw, float gh)
         std::int32_t ix = std::int32_t(std::floor(gx));
         colt[std::size_t(i)] = {ix * 3, std::int32_t((gx - float(ix)) * 256.0f), std::uint32_t(X) * 0x9E3779B1u};
     }
-    std::int32_t line[cols * 3];
+    // one blended grid row per output row: each cell's value and its step to the next cell, x 256
+    std::int32_t base[cols * 3], step[cols * 3];
+    auto byte = [](std::int32_t v) { return std::uint32_t(std::clamp(v >> 8, 0, 255)); };
     for (std::int32_t j = 0; j < h; ++j) {
         std::int32_t Y = r.y + j;
         float gy = std::clamp((float(Y) + 0.5f) * ky - 0.5f, 0.0f, 52.99f);
@@ -111,10 +117,12 @@ void Scene::fill(std::span<std::uint8_t> out, const Rect& r, float gw, float gh)
         const Rgb* g0 = grid.data() + iy * cols;
         const Rgb* g1 = g0 + cols;
         for (int c = 0; c < cols; ++c) {
-            line[c * 3 + 0] = std::int32_t(((g1[c].r - g0[c].r) * fy + g0[c].r) * 256.0f);
-            line[c * 3 + 1] = std::int32_t(((g1[c].g - g0[c].g) * fy + g0[c].g) * 256.0f);
-            line[c * 3 + 2] = std::int32_t(((g1[c].b - g0[c].b) * fy + g0[c].b) * 256.0f);
+            base[c * 3 + 0] = std::int32_t(((g1[c].r - g0[c].r) * fy + g0[c].r) * 256.0f);
+            base[c * 3 + 1] = std::int32_t(((g1[c].g - g0[c].g) * fy + g0[c].g) * 256.0f);
+            base[c * 3 + 2] = std::int32_t(((g1[c].b - g0[c].b) * fy + g0[c].b) * 256.0f);
         }
+        for (int c = 0; c + 1 < cols; ++c)
+            for (int k = 0; k < 3; ++k) step[c * 3 + k] = base[(c + 1) * 3 + k] - base[c * 3 + k];
         std::uint32_t hy = std::uint32_t(Y) * 0x85EBCA77u;
         std::uint8_t* row = o + std::size_t(j) * std::size_t(w) * 4;
         for (std::int32_t i = 0; i < w; ++i) {
@@ -122,12 +130,11 @@ void Scene::fill(std::span<std::uint8_t> out, const Rect& r, float gw, float gh)
             std::uint32_t u = c.hx ^ hy;
             u ^= u >> 15;
             std::int32_t nd = std::int32_t((u * 0x2C1B3C6Du) >> 24);
-            const std::int32_t* a = line + c.ix;
-            for (int k = 0; k < 3; ++k) {
-                std::int32_t v = a[k] + nd + (((a[k + 3] - a[k]) * c.fx) >> 8);
-                row[i * 4 + k] = std::uint8_t(std::clamp(v >> 8, 0, 255));
-            }
-            row[i * 4 + 3] = 255;
+            const std::int32_t* a = base + c.ix;
+            const std::int32_t* d = step + c.ix;
+            std::uint32_t px = byte(a[0] + nd + ((d[0] * c.fx) >> 8)) | byte(a[1] + nd + ((d[1] * c.fx) >> 8)) << 8 |
+                               byte(a[2] + nd + ((d[2] * c.fx) >> 8)) << 16 | 0xff000000u;
+            std::memcpy(row + std::size_t(i) * 4, &px, 4);
         }
     }
 }

@@ -1,5 +1,6 @@
 // Composition of one rectangle of a cover: background, ripple, clock, sprite and its "z" letters, hint,
 // logo, in that order, every element tested against the rectangle first.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -8,6 +9,9 @@
 #include "companion/src/scene/scene.h"
 
 namespace scene {
+
+// Pixels are written a 32-bit word at a time, red in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 Scene::Scene(config::Config cfg, Pictures pictures, std::int32_t w, std::int32_t h)
     : settings(std::move(cfg)),
