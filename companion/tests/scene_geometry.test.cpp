@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <numbers>
 
 #include "companion/src/scene/clock.h"
@@ -400,6 +401,53 @@ TEST(SceneTick, HintScheduleAndPaintBands) {
     EXPECT_EQ(bands[3], (Rect{0, 778, 1920, 232}));
     EXPECT_EQ(scene::paint_bands(Rect{0, -2000000000, 10, 2000000100}, 1920, 1080).size(), 1u);
     EXPECT_TRUE(scene::paint_bands(Rect{1920, 0, 10, 10}, 1920, 1080).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A screen kept as a cover window keeps it: painted whole once, then only where the ticks invalidate,
+// always with the stage's time. After every tick it must equal the whole cover rendered afresh.
+TEST(SceneTick, RepaintingOnlyWhatChangedKeepsTheScreenExact) {
+    for (const char* mid : {"cat", "led"}) {
+        Scene s = make(look("black", "min", mid), 960, 540);
+        scene::Stage st;
+        double T = 16.0;  // crosses the drift slot at 20 s
+        st.T = T;
+        auto screen = frame(s, st.T, {10, 0, 0});
+        std::size_t repainted = 0, ticks = 0;
+        for (; T < 23; T += 0.125, ++ticks) {
+            scene::Tick t;
+            t.T = T;
+            t.dt = 0.125f;
+            t.now = t.last = {10, 0, 0};
+            t.slot_changed = scene::drift_slot(T) != scene::drift_slot(T - 0.125);
+            t.sprite_due = true;
+            auto plan = scene::tick(s, st, t);
+            for (auto& r : plan.invalid) {
+                auto px = s.render(r, st.T, t.now);
+                for (int y = 0; y < r.h; ++y)
+                    std::copy_n(px.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(r.w) * 4), std::size_t(r.w) * 4,
+                                screen.begin() + std::ptrdiff_t((std::size_t(r.y + y) * 960 + std::size_t(r.x)) * 4));
+                repainted += std::size_t(r.w) * std::size_t(r.h);
+            }
+            auto fresh = frame(s, st.T, t.now);
+            if (screen != fresh) {
+                int x0 = 960, y0 = 540, x1 = 0, y1 = 0;
+                for (int y = 0; y < 540; ++y)
+                    for (int x = 0; x < 960; ++x)
+                        if (std::memcmp(&screen[(std::size_t(y) * 960 + std::size_t(x)) * 4], &fresh[(std::size_t(y) * 960 + std::size_t(x)) * 4], 4)) {
+                            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                        }
+                FAIL() << mid << " at T = " << T << ": differs in " << x0 << "," << y0 << " to " << x1 << "," << y1
+                       << " (sprite at " << s.sprite_rect(T).x << "," << s.sprite_rect(T).y << ")";
+            }
+        }
+        // far less than the sprite area every tick
+        auto area = scene::sprite_area(960, 540);
+        EXPECT_LT(repainted, ticks * std::size_t(area.w) * std::size_t(area.h) / 2) << mid;
+    }
 }
 
 }  // namespace

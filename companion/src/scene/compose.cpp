@@ -82,7 +82,7 @@ void Scene::draw_ripple(Target out, const Rect& r) const {
         std::uint8_t* row = out.data + (j - r.y) * out.w * 4;
         float dy = float(j) - cy;
         for (std::int64_t i = i0; i < i1; ++i) {
-            float dd = std::hypot(float(i) - cx, dy);
+            float ex = float(i) - cx, dd = std::sqrt(ex * ex + dy * dy);
             float a = std::max(0.0f, 1 - dd / rad) * s;
             if (a > 0.003f) mix3(row + (i - r.x) * 4, ripple.colour, a);
         }
@@ -95,15 +95,14 @@ Scene::Size Scene::sprite_size(std::int32_t W, const Picture& strip) {
     return {sw, std::round(sw * float(strip.height / 14) / float(strip.width))};
 }
 
-void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
+void Scene::draw_sprite(Target out, const Rect& r, double T) {
     const Picture& pic = *sprite;
-    float u = unit(W);
     std::size_t fh = pic.height / 14;
     auto [sw, sh] = sprite_size(W, pic);
     if (fh == 0 || !(sw >= 1) || !(sh >= 1)) return;
     // placed in cover pixels, then moved to the buffer by whole pixels
-    std::int64_t x0 = std::int64_t(round_sat(W / 2.0f - 0.54f * sw + float(d.dx))) - r.x;
-    std::int64_t y0 = std::int64_t(round_sat(0.5f * H - 0.7f * sh + float(d.dy))) - r.y;
+    Rect place = sprite_rect(T);
+    std::int64_t x0 = std::int64_t(place.x) - r.x, y0 = std::int64_t(place.y) - r.y;
     std::size_t f = std::size_t(sprite_frame(T));
     // the sprite never reaches beyond its area, so the area's repaints always hold all of it
     Rect area = sprite_area(W, H);
@@ -130,30 +129,66 @@ void Scene::draw_sprite(Target out, const Rect& r, Drift d, double T) {
             }
         }
     } else {
+        // bilinear, as scene::samp samples, with the row's place taken within its frame: every frame is
+        // then sampled at the same fractions, and rows that two frames share draw the same
+        struct Tap {
+            std::size_t a, b;
+            float f;
+        };
+        auto tap = [](float v, std::size_t n) {
+            std::size_t a = std::min(std::size_t(v), n - 1);
+            return Tap{a, std::min(a + 1, n - 1), v - std::trunc(v)};
+        };
+        std::vector<Tap> cols;
+        cols.reserve(std::size_t(std::max<std::int64_t>(0, i1 - i0)));
+        for (std::int64_t i = i0; i < i1; ++i) cols.push_back(tap(std::max(0.0f, (float(i - x0) + 0.5f) * kx - 0.5f), pic.width));
         for (std::int64_t j = j0; j < j1; ++j) {
-            float sy = float(f * fh) + std::min(float(fh) - 1.01f, std::max(0.0f, (float(j - y0) + 0.5f) * ky - 0.5f));
+            float local = std::min(float(fh) - 1.01f, std::max(0.0f, (float(j - y0) + 0.5f) * ky - 0.5f));
+            Tap ty = tap(local, fh);
+            const std::uint8_t* top = px + (f * fh + ty.a) * pic.width * 4;
+            const std::uint8_t* bottom = px + (f * fh + ty.b) * pic.width * 4;
             std::uint8_t* row = out.data + j * out.w * 4;
             for (std::int64_t i = i0; i < i1; ++i) {
-                float sx = std::max(0.0f, (float(i - x0) + 0.5f) * kx - 0.5f);
-                auto v = samp(pic, sx, sy);
+                const Tap& tx = cols[std::size_t(i - i0)];
+                float v[4];
+                for (std::size_t k = 0; k < 4; ++k) {
+                    float t = top[tx.a * 4 + k] * (1 - tx.f) + top[tx.b * 4 + k] * tx.f;
+                    float b = bottom[tx.a * 4 + k] * (1 - tx.f) + bottom[tx.b * 4 + k] * tx.f;
+                    v[k] = t + ty.f * (b - t);
+                }
                 float a = v[3] / 255.0f;
                 if (a > 0.003f) mix3(row + i * 4, {v[0], v[1], v[2]}, a);
             }
         }
     }
 
-    // three "z" letters rising from the sleeper, a new one every 1.5 seconds
-    float M = 2.4f * u;
-    double bx = 0.455f * W + float(d.dx), by = 0.41f * H + float(d.dy);
     Rgb tc = text_colour();
+    for (const Letter& l : letters(T))
+        text(out, r, pixelify, "z", l.size, l.x, l.top, tc, l.alpha, 0);
+}
+
+std::array<Scene::Letter, 3> Scene::letters(double T) const {
+    // three "z" letters rising from the sleeper, a new one every 1.5 seconds
+    Drift d = drift(drift_slot(T), W);
+    float u = unit(W), M = 2.4f * u;
+    double bx = 0.455f * W + float(d.dx), by = 0.41f * H + float(d.dy);
+    std::array<Letter, 3> out;
+    int i = 0;
     for (double phase : {T + 4.5, T + 3.0, T + 1.5}) {
         float p = float(std::fmod(phase, 4.5) / 4.5);
         if (!(p >= 0)) p = 0;
         float e = (3 - 2 * p) * p * p;
-        float size = std::round((0.5f * e + 1) * M);
-        float alpha = 0.75f * (p < 0.2f ? 4 * p : 1 - p);
-        text(out, r, pixelify, "z", size, bx - e * M + 0.6f * u, by - e * 7 * u, tc, alpha, 0);
+        out[std::size_t(i++)] = {std::round((0.5f * e + 1) * M), bx - e * M + 0.6f * u, by - e * 7 * u,
+                                 0.75f * (p < 0.2f ? 4 * p : 1 - p)};
     }
+    return out;
+}
+
+Rect Scene::sprite_rect(double T) const {
+    if (!sprite) return {};
+    Drift d = drift(drift_slot(T), W);
+    auto [sw, sh] = sprite_size(W, *sprite);
+    return {round_sat(W / 2.0f - 0.54f * sw + float(d.dx)), round_sat(0.5f * H - 0.7f * sh + float(d.dy)), sat(sw), sat(sh)};
 }
 
 std::vector<std::uint8_t> Scene::render(const Rect& r, double T, Clock clock) {
@@ -174,7 +209,7 @@ std::vector<std::uint8_t> Scene::render(const Rect& r, double T, Clock clock) {
     if (ripple.kind != RippleKind::none) draw_ripple(out, box);
     Drift d = drift(drift_slot(T), W);
     if (crect && intersects(*crect, box)) draw_clock(*this, out, box, d, clock);
-    if (sprite_mid && sprite && intersects(sarea, box)) draw_sprite(out, box, d, T);
+    if (sprite_mid && sprite && intersects(sarea, box)) draw_sprite(out, box, T);
     if (hint > 0 && intersects(harea, box)) {
         float u = unit(W);
         text(out, box, figtree, "Double-click to wake this screen", std::max(14.0f, 1.3f * u), W / 2.0,

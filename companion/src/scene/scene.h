@@ -3,6 +3,7 @@
 // settings, pictures and size come in, and render gives the pixels of a rectangle as a 32-bit top-down
 // device-independent bitmap wants them (blue, green, red, 255).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -113,9 +114,18 @@ public:
         float w = 0, h = 0;
     };
     static Size sprite_size(std::int32_t W, const Picture& strip);
+    // Where the sprite lies at T (cover pixels, drift included); empty without a sprite.
+    Rect sprite_rect(double T) const;
+    // The three rising "z" letters at T: size, horizontal centre and top (cover pixels), opacity.
+    struct Letter {
+        float size = 0;
+        double x = 0, top = 0;
+        float alpha = 0;
+    };
+    std::array<Letter, 3> letters(double T) const;
 
 private:
-    void draw_sprite(Target out, const Rect& r, Drift d, double T);
+    void draw_sprite(Target out, const Rect& r, double T);
     void draw_ripple(Target out, const Rect& r) const;
 };
 

@@ -1,6 +1,7 @@
 #include "companion/src/scene/tick.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace scene {
 
@@ -44,6 +45,81 @@ void move_logo(Scene& s, Stage& st, float dt, Plan& p) {
     }
 }
 
+// The rectangles (strip pixels of one frame) where frames a and b of the strip differ: runs of
+// differing rows, each as wide as its differing columns; one rectangle over all when they are many.
+std::vector<Rect> differ(const Picture& strip, int a, int b) {
+    std::size_t fh = strip.height / 14, w = strip.width;
+    std::vector<Rect> runs;
+    for (std::size_t y = 0; y < fh; ++y) {
+        const std::uint8_t* ra = strip.pixels.data() + ((std::size_t(a) * fh + y) * w) * 4;
+        const std::uint8_t* rb = strip.pixels.data() + ((std::size_t(b) * fh + y) * w) * 4;
+        std::size_t x0 = w, x1 = 0;
+        for (std::size_t x = 0; x < w; ++x)
+            if (std::memcmp(ra + x * 4, rb + x * 4, 4) != 0) {
+                x0 = std::min(x0, x);
+                x1 = x + 1;
+            }
+        if (x0 >= x1) continue;
+        Rect row{std::int32_t(x0), std::int32_t(y), std::int32_t(x1 - x0), 1};
+        // rows close together join one run
+        if (!runs.empty() && row.y - runs.back().bottom() <= 2) runs.back() = unite(runs.back(), row);
+        else runs.push_back(row);
+    }
+    if (runs.size() > 6) {
+        Rect all = runs.front();
+        for (auto& r : runs) all = unite(all, r);
+        runs = {all};
+    }
+    return runs;
+}
+
+const std::vector<Rect>& diffs(Stage& st, const Picture& strip, int a, int b) {
+    for (auto& [key, rects] : st.frame_diffs)
+        if (key == std::pair(a, b)) return rects;
+    st.frame_diffs.push_back({{a, b}, differ(strip, a, b)});
+    return st.frame_diffs.back().second;
+}
+
+// A letter's box with room to spare (a "z" is narrower than its size and stays within its line box).
+Rect letter_box(const Scene::Letter& l) {
+    double half = l.size * 0.75 + 2;
+    return {sat(std::floor(l.x - half)), sat(std::floor(l.top - l.size * 0.25 - 2)), sat(std::ceil(2 * half) + 1),
+            sat(std::ceil(l.size * 1.5 + 4))};
+}
+
+SpriteShown sprite_state(const Scene& s, double T) {
+    SpriteShown now{Scene::sprite_frame(T), drift_slot(T), {}};
+    auto letters = s.letters(T);
+    for (int i = 0; i < 3; ++i) now.letters[i] = letter_box(letters[std::size_t(i)]);
+    return now;
+}
+
+void sprite_changes(Scene& s, Stage& st, double T, Plan& p) {
+    Rect area = sprite_area(s.W, s.H);
+    SpriteShown now = sprite_state(s, T);
+    if (!st.shown || st.shown->slot != now.slot || !s.sprite) {
+        invalidate(p, s, area);
+        st.shown = now;
+        return;
+    }
+    auto within = [&](const Rect& r) {
+        if (auto c = intersect(r, area)) invalidate(p, s, *c);
+    };
+    for (int i = 0; i < 3; ++i) within(unite(st.shown->letters[i], now.letters[i]));
+    if (now.frame != st.shown->frame) {
+        const Picture& strip = *s.sprite;
+        Rect place = s.sprite_rect(T);
+        double kx = double(place.w) / double(strip.width), ky = double(place.h) / double(strip.height / 14);
+        for (const Rect& d : diffs(st, strip, st.shown->frame, now.frame)) {
+            // one strip pixel more on every side: the LED drawing samples between neighbours
+            Rect r{sat(place.x + std::floor((d.x - 1) * kx) - 1), sat(place.y + std::floor((d.y - 1) * ky) - 1),
+                   sat(std::ceil((d.w + 2) * kx) + 3), sat(std::ceil((d.h + 2) * ky) + 3)};
+            within(r);
+        }
+    }
+    st.shown = now;
+}
+
 }  // namespace
 
 Plan tick(Scene& s, Stage& st, const Tick& t) {
@@ -55,13 +131,15 @@ Plan tick(Scene& s, Stage& st, const Tick& t) {
         for (const Rect& r : s.sharp())
             for (const Rect& band : paint_bands(r, s.W, s.H))
                 p.sharp.push_back({band, s.render(band, t.T, t.now)});
+        if (s.has_sprite_mid()) st.shown = sprite_state(s, t.T);  // the whole sprite area drawn afresh
     } else {
         bool clock_changed = t.slot_changed || t.now.minute != t.last.minute ||
                              (s.settings.clk == "orb" && t.now.second != t.last.second);
         if (clock_changed)
             if (auto r = s.clock_rect()) invalidate(p, s, *r);
-        if (t.sprite_due && !s.animated() && s.has_sprite_mid()) invalidate(p, s, sprite_area(s.W, s.H));
+        if (t.sprite_due && !s.animated() && s.has_sprite_mid()) sprite_changes(s, st, t.T, p);
     }
+    st.T = t.T;
     if (st.motion) move_logo(s, st, dt, p);
     return p;
 }

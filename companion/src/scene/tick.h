@@ -12,11 +12,25 @@
 
 namespace scene {
 
+// What the sprite area shows: the strip frame, the drift slot and the boxes of the "z" letters.
+struct SpriteShown {
+    int frame = 0;
+    std::uint64_t slot = 0;
+    Rect letters[3];
+};
+
 // The per-cover state the tick keeps besides the scene.
 struct Stage {
     std::optional<Motion> motion;     // the moving logo ("dvd" only, once the fade-in has ended)
     std::optional<Rect> ripple_rect;  // the area last invalidated for the ripple
     float ripple_time = 0;            // seconds since the current ripple began
+    // The time every paint of this cover renders with (Scene::render's T): the last tick's. Painting
+    // with it keeps the screen exactly what the ticks invalidated for, so a sprite tick may repaint
+    // only what changed.
+    double T = 0;
+    std::optional<SpriteShown> shown;  // nothing until a tick has repainted the whole sprite area
+    // strip frame pairs and the rectangles (strip pixels) where they differ, as found so far
+    std::vector<std::pair<std::pair<int, int>, std::vector<Rect>>> frame_diffs;
 };
 
 struct Tick {
@@ -44,7 +58,10 @@ struct Plan {
     std::vector<Rect> invalid;
 };
 
-// One tick of one visible cover.
+// One tick of one visible cover. A due sprite repaints only what changed since the last tick: the old
+// and new boxes of the "z" letters and, when the strip frame changed, the parts of the sprite where the
+// two frames differ; the whole sprite area when the drift moved it or nothing was shown yet. Paints
+// must render with st.T for that to hold.
 Plan tick(Scene& s, Stage& st, const Tick& t);
 
 // When the cover's fade-in has ended: sets up the logo for "dvd" (nothing for other centres).
