@@ -3,7 +3,7 @@
 //     sprite or an animated background, 33 ms with the bouncing logo, 1 s otherwise), each tick doing
 //     what the Parts ask: on an animated frame the quarter-size background and the sharp rectangles,
 //     otherwise the repaint of every invalidated rectangle in 256-row bands; the clock turns a minute
-//     at 5 s. The counter ms_per_frame is the CPU time of one tick on average.
+//     at 5 s. The counter per_frame is the CPU time of one tick on average.
 //   full/<look>: the whole cover composed every frame, as a scene without partial redraw would.
 //   memset_4k: clearing a 3840 x 2160 32-bit buffer, for scale.
 //   Looks (the page's presets): catnap (black, no clock, cat), night (black, pixel clock, cat),
@@ -86,8 +86,8 @@ void Calm(benchmark::State& state) {
             last = t.now;
         }
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(frames) / 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(names[state.range(0)]);
 }
 

@@ -204,7 +204,9 @@ std::vector<std::uint8_t> Scene::render(const Rect& r, double T, Clock clock) {
         lay(buf, box);
         return buf;
     }
-    fill(buf, box, float(W), float(H));
+    // a black background is the zeroed buffer itself: everything below blends its colours the same over
+    // (0, 0, 0, 0) as over (0, 0, 0, 255), and the last pass sets the fourth byte
+    if (!grid.empty()) fill(buf, box, float(W), float(H));
     Target out{buf.data(), bw, bh};
     if (ripple.kind != RippleKind::none) draw_ripple(out, box);
     Drift d = drift(drift_slot(T), W);
