@@ -138,8 +138,13 @@ std::shared_ptr<const Glyph> Glyphs::get(const Fonts& fonts, Font f, char32_t c,
     return g;
 }
 
-void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, double x,
-          double y, Rgb colour, float alpha, float spacing, std::int32_t ox, std::int32_t oy) {
+namespace {
+
+// Lays the text out as text() draws it and hands each glyph with its bitmap's top-left pixel (in the
+// coordinates of x and y) to `each`.
+template <class Each>
+void lay_out(const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, double x, double y,
+             float spacing, Each each) {
     auto line = fonts.line(f);
     if (!line) broken("font");
     std::u32string chars;
@@ -160,21 +165,39 @@ void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_vie
     double baseline = y + (double(size) - double(line->ascent - line->descent) * s) / 2 + double(line->ascent) * s;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         auto g = cache.get(fonts, f, chars[i], size);
-        std::int64_t left = std::int64_t(round_sat(double(g->xmin) + pen)) - ox;
-        std::int64_t top = std::int64_t(round_sat(baseline - g->ymin - g->height)) - oy;
+        each(*g, std::int64_t(round_sat(double(g->xmin) + pen)), std::int64_t(round_sat(baseline - g->ymin - g->height)));
+        pen += adv[i];
+    }
+}
+
+}  // namespace
+
+void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, double x,
+          double y, Rgb colour, float alpha, float spacing, std::int32_t ox, std::int32_t oy) {
+    lay_out(fonts, cache, f, txt, size, x, y, spacing, [&](const Glyph& g, std::int64_t left, std::int64_t top) {
+        left -= ox;
+        top -= oy;
         // only the rows and columns of the bitmap that land inside the target
-        std::int64_t c0 = std::max<std::int64_t>(0, -left), c1 = std::min<std::int64_t>(g->width, out.w - left);
-        std::int64_t r0 = std::max<std::int64_t>(0, -top), r1 = std::min<std::int64_t>(g->height, out.h - top);
+        std::int64_t c0 = std::max<std::int64_t>(0, -left), c1 = std::min<std::int64_t>(g.width, out.w - left);
+        std::int64_t r0 = std::max<std::int64_t>(0, -top), r1 = std::min<std::int64_t>(g.height, out.h - top);
         for (std::int64_t r = r0; r < r1; ++r) {
-            const std::uint8_t* cov = g->coverage.data() + r * g->width;
+            const std::uint8_t* cov = g.coverage.data() + r * g.width;
             std::uint8_t* row = out.data + ((top + r) * out.w + left) * 4;
             for (std::int64_t c = c0; c < c1; ++c) {
                 float a = float(cov[c]) / 255.0f * alpha;
                 if (a > 0.003f) mix3(row + c * 4, colour, a);
             }
         }
-        pen += adv[i];
-    }
+    });
+}
+
+Rect text_box(const Fonts& fonts, Glyphs& cache, Font f, std::string_view txt, float size, double x, double y,
+              float spacing) {
+    Rect box;
+    lay_out(fonts, cache, f, txt, size, x, y, spacing, [&](const Glyph& g, std::int64_t left, std::int64_t top) {
+        if (g.width > 0 && g.height > 0) box = unite(box, Rect{sat(double(left)), sat(double(top)), g.width, g.height});
+    });
+    return box;
 }
 
 }  // namespace scene

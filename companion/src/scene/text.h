@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "companion/src/scene/colour.h"
+#include "companion/src/scene/geometry.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
@@ -107,5 +108,10 @@ struct Target {
 // the layout is then the same whichever rectangle of the cover the target holds.
 void text(Target out, const Fonts& fonts, Glyphs& cache, Font f, std::string_view text, float size, double x,
           double y, Rgb colour, float alpha, float spacing, std::int32_t ox = 0, std::int32_t oy = 0);
+
+// The pixels text() may change for the same text and place: the union of its glyphs' bitmaps (empty
+// for a text that draws nothing).
+Rect text_box(const Fonts& fonts, Glyphs& cache, Font f, std::string_view text, float size, double x, double y,
+              float spacing);
 
 }  // namespace scene

@@ -80,17 +80,14 @@ const std::vector<Rect>& diffs(Stage& st, const Picture& strip, int a, int b) {
     return st.frame_diffs.back().second;
 }
 
-// A letter's box with room to spare (a "z" is narrower than its size and stays within its line box).
-Rect letter_box(const Scene::Letter& l) {
-    double half = l.size * 0.75 + 2;
-    return {sat(std::floor(l.x - half)), sat(std::floor(l.top - l.size * 0.25 - 2)), sat(std::ceil(2 * half) + 1),
-            sat(std::ceil(l.size * 1.5 + 4))};
-}
-
-SpriteShown sprite_state(const Scene& s, double T) {
+SpriteShown sprite_state(Scene& s, double T) {
     SpriteShown now{Scene::sprite_frame(T), drift_slot(T), {}};
     auto letters = s.letters(T);
-    for (int i = 0; i < 3; ++i) now.letters[i] = letter_box(letters[std::size_t(i)]);
+    for (int i = 0; i < 3; ++i) {
+        auto& l = letters[std::size_t(i)];
+        // a letter too faint to blend anything changes no pixel
+        if (l.alpha * 255 > 0.003f * 255) now.letters[i] = text_box(s.fonts, s.glyphs, pixelify, "z", l.size, l.x, l.top, 0);
+    }
     return now;
 }
 
