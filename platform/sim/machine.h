@@ -29,6 +29,7 @@
 #include "state/nvidia.h"
 #include "state/power.h"
 #include "state/processes.h"
+#include "state/recorder.h"
 #include "state/recycle.h"
 #include "state/restore.h"
 #include "state/defender.h"
@@ -93,6 +94,7 @@ struct Machine {
     NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
     Hotkeys hotkeys;
     Sounds sounds;
+    Recorder recorder;  // the stand-in PresentMon
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.
