@@ -81,7 +81,7 @@ TEST(BenchRuns, FileFormExactly) {
   ]
 })");
     // the answers are compact: the only blank is the one inside the name
-    auto answer = bench::runs_answer({sample()});
+    auto answer = bench::runs_json({sample()}).dump();
     EXPECT_EQ(answer.find(' '), answer.find("Counter-Strike 2") + 14);
     EXPECT_EQ(answer.find('\n'), std::string::npos);
 }

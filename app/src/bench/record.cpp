@@ -193,7 +193,7 @@ std::expected<void, std::string> run_presentmon(const std::vector<std::string>& 
     if (std::find(pins.begin(), pins.end(), *digest) == pins.end()) return std::unexpected(std::string(text_not_ours));
 
     os::proc::Launch l{exe, args, "runas", true};
-    auto wait = std::chrono::milliseconds(std::uint64_t(secs) * 1000) + s.grace;
+    auto wait = s.wait.value_or(std::chrono::milliseconds(std::uint64_t(secs) * 1000 + 25000));
     auto r = os::proc::run(l, wait, true);
     if (!r) return std::unexpected(std::string(r.error().code == os::CANCELLED ? text_declined : text_no_start));
     if (!r->finished) return std::unexpected(std::string(r->stopped ? text_too_long : text_not_stopped));

@@ -41,7 +41,7 @@ std::string capture_sentence(CaptureError e, std::string_view name);
 struct RecorderSetup {
     std::filesystem::path dir;         // folder of PresentMon.exe; empty: this program's own folder
     std::vector<std::string> pins;     // SHA-256 digests (lower-case hex) accepted; empty: the build's list
-    std::chrono::milliseconds grace{25000};  // waited beyond the recording's length
+    std::optional<std::chrono::milliseconds> wait;  // how long it may run; none: the length and 25 seconds
 };
 // Tests point the recording at a stand-in recorder; nothing restores the build's setup.
 void set_recorder(std::optional<RecorderSetup> setup);

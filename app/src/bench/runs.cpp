@@ -100,12 +100,6 @@ std::optional<Run> run_from(const json& j) {
     return r;
 }
 
-json runs_json(const std::vector<Run>& runs) {
-    json a = json::array();
-    for (auto& r : runs) a.push_back(run_json(r));
-    return a;
-}
-
 }  // namespace
 
 bool label_ok(std::string_view label) { return label == "before" || label == "after" || label.empty(); }
@@ -125,7 +119,11 @@ json run_json(const Run& r) {
     return j;
 }
 
-std::string runs_answer(const std::vector<Run>& runs) { return store::compact(runs_json(runs)); }
+json runs_json(const std::vector<Run>& runs) {
+    json a = json::array();
+    for (auto& r : runs) a.push_back(run_json(r));
+    return a;
+}
 
 std::string store_text(const std::vector<Run>& runs) {
     json j = json::object();

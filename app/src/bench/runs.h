@@ -37,7 +37,7 @@ bool label_ok(std::string_view label);
 
 // JSON forms: a run, a list of runs (compact answers), and the whole file.
 nlohmann::ordered_json run_json(const Run& r);
-std::string runs_answer(const std::vector<Run>& runs);
+nlohmann::ordered_json runs_json(const std::vector<Run>& runs);
 std::string store_text(const std::vector<Run>& runs);
 
 // Whether every number of a run can be written and read back (the floats finite); a run that fails is

@@ -17,7 +17,7 @@
 #include "cleanup/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
-// #include "bench/commands.h"
+#include "bench/commands.h"
 
 namespace cmd {
 
@@ -85,6 +85,13 @@ const Command commands[] = {
     {"korv_auto_get", Kind::worker, &korv_mode::cmd_korv_auto_get},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
+    {"bench_runs", Kind::sync, &bench::bench_runs},
+    {"bench_label", Kind::sync, &bench::bench_label},
+    {"bench_delete", Kind::sync, &bench::bench_delete},
+    {"bench_games", Kind::worker, &bench::bench_games},
+    {"bench_heavy", Kind::worker, &bench::bench_heavy},
+    {"bench_close", Kind::worker, &bench::bench_close},
+    {"bench_start", Kind::blocking, &bench::bench_start},
 
     {"", Kind::sync, nullptr},  // end marker, never matched (no call has an empty name that reaches here)
 };
