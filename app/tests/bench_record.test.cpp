@@ -42,11 +42,17 @@ TEST(BenchRecord, PresentMonCommandLine) {
     EXPECT_EQ(bench::presentmon_args("a.exe", 121, "c.csv"), err(bench::text_bad_secs));
     EXPECT_TRUE(bench::presentmon_args("a.exe", 10, "c.CSV"));
     EXPECT_TRUE(bench::presentmon_args("a.exe", 120, "c.csv"));
-    for (const char* odd : {"a\"b\\c.csv", "a\xC2\x85" "b.csv", "a\tb.csv", "a\x7F.csv", "c.txt", "a\xFF.csv", "csv"})
+    for (const char* odd : {"a\"b\\c.csv", "a\xC2\x85" "b.csv", "a\tb.csv", "a\x7F.csv", "c.txt", "csv"})
         EXPECT_EQ(bench::presentmon_args("a.exe", 60, std::filesystem::path(std::u8string(
                                                             reinterpret_cast<const char8_t*>(odd)))),
                   err(bench::text_odd_name))
             << odd;
+    // a name that is not valid text: a stray byte on Linux, an unpaired surrogate on Windows
+    std::filesystem::path::string_type invalid;
+    const unsigned stray = sizeof(std::filesystem::path::value_type) == 1 ? 0xFF : 0xD800;
+    for (unsigned c : {unsigned('a'), stray, unsigned('.'), unsigned('c'), unsigned('s'), unsigned('v')})
+        invalid.push_back(std::filesystem::path::value_type(c));
+    EXPECT_EQ(bench::presentmon_args("a.exe", 60, std::filesystem::path(invalid)), err(bench::text_odd_name));
 }
 
 TEST(BenchRecord, CaptureSentences) {

@@ -9,6 +9,14 @@
 #include "platform/os/text.h"
 #include "presentmon_model.h"
 
+namespace {
+
+std::filesystem::path utf8_path(const std::string& s) {
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     auto all = os::args(argc, argv);
     auto args = standin::parse_args(std::span<const std::string>(all).subspan(all.empty() ? 0 : 1));
@@ -20,7 +28,7 @@ int main(int argc, char** argv) {
 
     std::string bytes;
     if (s.model == "replay") {
-        auto r = os::read_file(std::filesystem::u8path(s.replay));
+        auto r = os::read_file(utf8_path(s.replay));
         if (!r) return 2;
         bytes = std::move(*r);
     } else {
@@ -33,7 +41,7 @@ int main(int argc, char** argv) {
                 }
         bytes = standin::capture(args->process, pid, standin::frames(s, args->timed));
     }
-    if (!os::write_file(std::filesystem::u8path(args->output), bytes)) return 3;
+    if (!os::write_file(utf8_path(args->output), bytes)) return 3;
     if (s.model == "closed") {
         // the game ends part of the way through the recording
         os::proc::Launch kill{"taskkill.exe", {"/IM", args->process, "/F"}, "open", true};

@@ -111,7 +111,12 @@ std::vector<std::string> split_pins(std::string_view s) {
 
 // A path fit to go inside double quotes on a command line.
 bool capture_path_ok(const fs::path& capture) {
-    auto s = capture.u8string();
+    std::u8string s;
+    try {
+        s = capture.u8string();
+    } catch (const std::exception&) {
+        return false;  // not convertible to text (an unpaired surrogate on Windows)
+    }
     std::string_view p(reinterpret_cast<const char*>(s.data()), s.size());
     for (std::size_t i = 0; i < p.size();) {
         char32_t c = os::utf8_next(p, i);
@@ -149,7 +154,7 @@ std::expected<std::vector<std::string>, std::string> presentmon_args(std::string
     if (!exe_name_ok(exe)) return std::unexpected(std::string(text_bad_name));
     if (secs < min_secs || secs > max_secs) return std::unexpected(std::string(text_bad_secs));
     if (!capture_path_ok(capture)) return std::unexpected(std::string(text_odd_name));
-    auto path = capture.u8string();
+    const auto path = capture.u8string();
     return std::vector<std::string>{"--process_name",
                                     std::string(exe),
                                     "--output_file",
