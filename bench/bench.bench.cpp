@@ -12,8 +12,8 @@
 #include <fstream>
 #include <new>
 
-#include "bench/capture.h"
-#include "bench/stats.h"
+#include "app/src/bench/capture.h"
+#include "app/src/bench/stats.h"
 #include "platform/standin/presentmon_model.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "bench/busy.h"
+#include "app/src/bench/busy.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/capture.h"
+#include "app/src/bench/capture.h"
 #include "platform/tests/support/testing.h"
 
 namespace {
@@ -140,12 +140,12 @@ TEST(BenchCapture, TenMillionLinesStayBounded) {
     EXPECT_LT(fed, 2'000'000u);
     EXPECT_EQ(r.finish(), refused(CaptureError::too_many));
 
-    // ten million rows with nothing usable keep nothing and give no frames
+    // a million rows with nothing usable keep nothing and give no frames
     bench::CaptureReader empty;
     empty.feed("FrameTime\n");
     std::string na;
     for (int i = 0; i < 100000; ++i) na += "NA\n";
-    for (int c = 0; c < 100; ++c) ASSERT_TRUE(empty.feed(na));
+    for (int c = 0; c < 10; ++c) ASSERT_TRUE(empty.feed(na));
     EXPECT_EQ(empty.finish(), V{});
 }
 

@@ -5,11 +5,11 @@
 
 #include <future>
 
-#include "bench/commands.h"
-#include "bench/record.h"
-#include "bench/runs.h"
-#include "boost/journal.h"
-#include "main/dispatch.h"
+#include "app/src/bench/commands.h"
+#include "app/src/bench/record.h"
+#include "app/src/bench/runs.h"
+#include "app/src/boost/journal.h"
+#include "app/src/cmd/dispatch.h"
 #include "platform/os/env.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"

@@ -2,7 +2,7 @@
 // the sentences for captures that cannot be used.
 #include <gtest/gtest.h>
 
-#include "bench/record.h"
+#include "app/src/bench/record.h"
 #include "platform/os/process.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "bench/record.h"
-#include "bench/runs.h"
-#include "boost/hex.h"
+#include "app/src/bench/record.h"
+#include "app/src/bench/runs.h"
+#include "app/src/boost/hex.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/tests/support/testing.h"

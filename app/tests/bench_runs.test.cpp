@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-#include "bench/runs.h"
+#include "app/src/bench/runs.h"
 #include "platform/tests/support/testing.h"
 
 using testing_support::ScopedEnv;

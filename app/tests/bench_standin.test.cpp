@@ -2,8 +2,8 @@
 // what each model is for must show in the numbers.
 #include <gtest/gtest.h>
 
-#include "bench/capture.h"
-#include "bench/stats.h"
+#include "app/src/bench/capture.h"
+#include "app/src/bench/stats.h"
 #include "platform/standin/presentmon_model.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "bench/stats.h"
+#include "app/src/bench/stats.h"
 
 namespace {
 

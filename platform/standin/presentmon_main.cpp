@@ -7,7 +7,7 @@
 #include "platform/os/installer_files.h"
 #include "platform/os/process.h"
 #include "platform/os/text.h"
-#include "presentmon_model.h"
+#include "platform/standin/presentmon_model.h"
 
 namespace {
 

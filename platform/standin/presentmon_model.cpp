@@ -1,4 +1,4 @@
-#include "presentmon_model.h"
+#include "platform/standin/presentmon_model.h"
 
 #include <charconv>
 

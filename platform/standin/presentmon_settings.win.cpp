@@ -2,7 +2,7 @@
 // write it); without one it records the steady model.
 #include "platform/os/env.h"
 #include "platform/os/files.h"
-#include "presentmon_model.h"
+#include "platform/standin/presentmon_model.h"
 
 namespace standin {
 

@@ -1,16 +1,16 @@
-#include "busy.h"
+#include "app/src/bench/busy.h"
 
 #include <algorithm>
 #include <charconv>
 #include <thread>
 
-#include "../../../platform/os/process.h"
-#include "../../../platform/os/text.h"
-#include "../diag/processes.h"
-#include "../diag/recorders.h"
-#include "../games/catalogue.h"
-#include "../mon/text.h"
-#include "../text/text.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
+#include "app/src/diag/processes.h"
+#include "app/src/diag/recorders.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/mon/text.h"
+#include "app/src/text/text.h"
 
 namespace bench {
 

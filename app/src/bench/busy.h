@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../mon/procs.h"
+#include "app/src/mon/procs.h"
 
 namespace bench {
 

@@ -1,12 +1,12 @@
-#include "capture.h"
+#include "app/src/bench/capture.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "../../../platform/os/installer_files.h"
-#include "../../../platform/os/text.h"
-#include "../text/text.h"
+#include "platform/os/installer_files.h"
+#include "platform/os/text.h"
+#include "app/src/text/text.h"
 
 namespace bench {
 

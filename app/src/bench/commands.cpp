@@ -1,8 +1,8 @@
-#include "commands.h"
+#include "app/src/bench/commands.h"
 
-#include "busy.h"
-#include "record.h"
-#include "runs.h"
+#include "app/src/bench/busy.h"
+#include "app/src/bench/record.h"
+#include "app/src/bench/runs.h"
 
 namespace bench {
 

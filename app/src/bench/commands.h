@@ -1,6 +1,6 @@
 // The benchmark's commands: the stored runs, the game picker, the busy programs and the recording.
 #pragma once
-#include "../main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "record.h"
+#include "app/src/bench/record.h"
 
 #include <sodium.h>
 
@@ -6,22 +6,22 @@
 #include <atomic>
 #include <mutex>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/files.h"
-#include "../../../platform/os/installer_files.h"
-#include "../../../platform/os/process.h"
-#include "../../../platform/os/text.h"
-#include "../../../platform/os/walk.h"
-#include "../boost/hex.h"
-#include "../boost/journal.h"
-#include "../diag/processes.h"
-#include "../games/catalogue.h"
-#include "../korv_mode/korv_mode.h"
-#include "../mon/procs.h"
-#include "../text/text.h"
-#include "busy.h"
-#include "stats.h"
+#include "lib/config/config.h"
+#include "platform/os/env.h"
+#include "platform/os/files.h"
+#include "platform/os/installer_files.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
+#include "platform/os/walk.h"
+#include "app/src/boost/hex.h"
+#include "app/src/boost/journal.h"
+#include "app/src/diag/processes.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/korv_mode/korv_mode.h"
+#include "app/src/mon/procs.h"
+#include "app/src/text/text.h"
+#include "app/src/bench/busy.h"
+#include "app/src/bench/stats.h"
 
 namespace bench {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "capture.h"
-#include "runs.h"
+#include "app/src/bench/capture.h"
+#include "app/src/bench/runs.h"
 
 namespace bench {
 

@@ -1,11 +1,11 @@
-#include "runs.h"
+#include "app/src/bench/runs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../companion/src/config/store.h"
-#include "../boost/strict_json.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
+#include "app/src/boost/strict_json.h"
 
 namespace bench {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "stats.h"
+#include "app/src/bench/stats.h"
 
 namespace bench {
 

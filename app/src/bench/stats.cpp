@@ -1,4 +1,4 @@
-#include "stats.h"
+#include "app/src/bench/stats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "recorder.h"
+#include "platform/sim/state/recorder.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "../../standin/presentmon_model.h"
+#include "platform/standin/presentmon_model.h"
 
 namespace sim {
 
