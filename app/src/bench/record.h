@@ -28,11 +28,11 @@ struct Subject {
 };
 // A catalogue game (its id, name and the catalogue's spelling of the executable), or another program
 // with a plausible name; else "That program name does not look right.".
-std::expected<Subject, std::string> subject(std::string_view exe);
+[[nodiscard]] std::expected<Subject, std::string> subject(std::string_view exe);
 
 // PresentMon's arguments, in order; the seam quotes them for Windows' parser.
-std::expected<std::vector<std::string>, std::string> presentmon_args(std::string_view exe, std::uint32_t secs,
-                                                                     const std::filesystem::path& capture);
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> presentmon_args(
+    std::string_view exe, std::uint32_t secs, const std::filesystem::path& capture);
 
 // The sentence for a capture the reader refused.
 std::string capture_sentence(CaptureError e, std::string_view name);
@@ -50,10 +50,10 @@ void set_recorder(std::optional<RecorderSetup> setup);
 std::string_view built_recorder_pins();
 
 // Starts the recorder with the arguments and waits for it: nothing, or the sentence for the user.
-std::expected<void, std::string> run_presentmon(const std::vector<std::string>& args, std::uint32_t secs);
+[[nodiscard]] std::expected<void, std::string> run_presentmon(const std::vector<std::string>& args, std::uint32_t secs);
 
 // The whole recording of `exe` for `secs` seconds with the label: the stored run or one sentence.
-std::expected<Run, std::string> record(std::string_view exe, std::uint32_t secs, std::string_view label);
+[[nodiscard]] std::expected<Run, std::string> record(std::string_view exe, std::uint32_t secs, std::string_view label);
 
 // Whether a recording is running now.
 bool recording();

@@ -28,51 +28,12 @@ json stats_json(const Stats& s) {
     return j;
 }
 
-// Readers of one member: a missing key keeps the default, a present one must have the right type.
-bool read_unsigned(const json& o, const char* key, std::uint64_t max, std::uint64_t& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    auto n = boost::json_unsigned(*it, max);
-    if (!n) return false;
-    out = *n;
-    return true;
-}
+using boost::read_float;
+using boost::read_text;
+using boost::read_texts;
+using boost::read_unsigned;
 
-bool read_u32(const json& o, const char* key, std::uint32_t& out) {
-    std::uint64_t v = out;
-    if (!read_unsigned(o, key, UINT32_MAX, v)) return false;
-    out = std::uint32_t(v);
-    return true;
-}
-
-bool read_float(const json& o, const char* key, double& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_number()) return false;
-    double v = it->get<double>();
-    if (!std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool read_text(const json& o, const char* key, std::string& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_texts(const json& o, const char* key, std::vector<std::string>& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_array()) return false;
-    for (auto& x : *it) {
-        if (!x.is_string()) return false;
-        out.push_back(x.get<std::string>());
-    }
-    return true;
-}
+bool read_u32(const json& o, const char* key, std::uint32_t& out) { return read_unsigned(o, key, out, UINT32_MAX); }
 
 std::optional<Stats> stats_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
@@ -87,9 +48,9 @@ std::optional<Stats> stats_from(const json& j) {
 std::optional<Run> run_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Run r;
-    if (!read_unsigned(j, "id", UINT64_MAX, r.id) || !read_text(j, "game", r.game) || !read_text(j, "name", r.name) ||
+    if (!read_unsigned(j, "id", r.id, UINT64_MAX) || !read_text(j, "game", r.game) || !read_text(j, "name", r.name) ||
         !read_text(j, "exe", r.exe) || !read_text(j, "label", r.label) ||
-        !read_unsigned(j, "started", UINT64_MAX, r.started) || !read_u32(j, "secs", r.secs) ||
+        !read_unsigned(j, "started", r.started, UINT64_MAX) || !read_u32(j, "secs", r.secs) ||
         !read_texts(j, "boosts", r.boosts) || !read_texts(j, "heavy", r.heavy))
         return std::nullopt;
     if (auto it = j.find("stats"); it != j.end()) {

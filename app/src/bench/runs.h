@@ -65,10 +65,10 @@ std::vector<Run> newest_first(const std::vector<Run>& runs);
 std::unique_lock<std::mutex> lock_store();
 
 // The commands' work on the stored runs: the list newest first, or a sentence.
-std::expected<std::vector<Run>, std::string> relabel(std::uint64_t id, std::string_view label);
-std::expected<std::vector<Run>, std::string> remove(std::uint64_t id);
+[[nodiscard]] std::expected<std::vector<Run>, std::string> relabel(std::uint64_t id, std::string_view label);
+[[nodiscard]] std::expected<std::vector<Run>, std::string> remove(std::uint64_t id);
 // Appends a finished run and saves; on the save's error the run is not kept.
-std::expected<void, std::string> keep(Run run);
+[[nodiscard]] std::expected<void, std::string> keep(Run run);
 
 inline constexpr std::string_view text_unknown_label = "Unknown label.";
 inline constexpr std::string_view text_run_gone = "That run is gone.";
