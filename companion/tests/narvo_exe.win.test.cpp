@@ -16,6 +16,7 @@
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/tests/support/testing.h"
+#include "platform/win32/dib.h"
 
 namespace {
 
@@ -138,12 +139,7 @@ std::vector<std::uint8_t> screenshot(const RECT& r, int& w, int& h) {
     std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    auto bi = win32::top_down_dib(w, h);
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(mem, dib);

@@ -6,6 +6,7 @@
 
 #include "platform/os/paint.h"
 #include "platform/os/wnd.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/wide.h"
 
 namespace os::wnd {
@@ -34,20 +35,9 @@ LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return LRESULT(proc(Handle(w), std::uint32_t(msg), std::uintptr_t(wp), std::intptr_t(lp)));
 }
 
-BITMAPINFO dib_info(std::int32_t w, std::int32_t h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
-
 void copy_to(HDC dc, const Area& at, std::span<const std::uint8_t> px) {
     if (at.w <= 0 || at.h <= 0 || px.size() < std::size_t(at.w) * std::size_t(at.h) * 4) return;
-    auto bi = dib_info(at.w, at.h);
+    auto bi = win32::top_down_dib(at.w, at.h);
     ::SetDIBitsToDevice(dc, at.x, at.y, DWORD(at.w), DWORD(at.h), 0, 0, 0, UINT(at.h), px.data(), &bi, DIB_RGB_COLORS);
 }
 
@@ -194,7 +184,7 @@ void draw(Handle w, std::span<const std::uint8_t> small, std::int32_t sw, std::i
         for (auto& k : keep_out)
             ::ExcludeClipRect(dc, k.x, k.y, int(std::int64_t(k.x) + k.w), int(std::int64_t(k.y) + k.h));
         ::SetStretchBltMode(dc, COLORONCOLOR);
-        auto bi = dib_info(sw, sh);
+        auto bi = win32::top_down_dib(sw, sh);
         ::StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, sw, sh, small.data(), &bi, DIB_RGB_COLORS,
                         SRCCOPY);
         ::RestoreDC(dc, saved);
