@@ -5,6 +5,7 @@
 #include "../boost/admin.h"
 #include "../cleanup/cleanup.h"
 #include "../diag/checkup.h"
+#include "../gpu/worker.h"
 #include "../korv_mode/agent.h"
 
 namespace shell::modes {
@@ -16,14 +17,12 @@ int agent() {
 
 int boost_admin(std::string_view hex) { return int(boost::admin(hex)); }
 
-int gpu_admin(std::string_view) { return 1; }
+int gpu_admin(std::string_view hex) { return int(gpu::admin(hex)); }
 
 std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 
 std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
-bool missing(std::string_view mode) {
-    return mode == "--gpu-admin";
-}
+bool missing(std::string_view) { return false; }
 
 }  // namespace shell::modes
