@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <thread>
 
-#include "boost/hex.h"
-#include "boost/journal.h"
-#include "companion/src/config/config.h"
-#include "games/catalogue.h"
-#include "gpu/change.h"
-#include "gpu/settings.h"
-#include "gpu/worker.h"
+#include "app/src/boost/hex.h"
+#include "app/src/boost/journal.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/gpu/change.h"
+#include "app/src/gpu/settings.h"
+#include "app/src/gpu/worker.h"
+#include "app/tests/support_boost.h"
+#include "lib/config/config.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"
-#include "support_boost.h"
 
 using gpu::Op;
 using gpu::Prof;

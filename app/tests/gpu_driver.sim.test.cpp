@@ -3,8 +3,8 @@
 // profiles made and deleted, and the driver's status codes told as sentences.
 #include <gtest/gtest.h>
 
-#include "games/catalogue.h"
-#include "gpu/driver.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/gpu/driver.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "gpu/change.h"
-#include "gpu/journal.h"
+#include "app/src/gpu/change.h"
+#include "app/src/gpu/journal.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"

@@ -1,9 +1,9 @@
 // The elevated NVIDIA worker's request: its exact compact form and the strict reader.
 #include <gtest/gtest.h>
 
-#include "boost/hex.h"
-#include "gpu/op.h"
-#include "gpu/worker.h"
+#include "app/src/boost/hex.h"
+#include "app/src/gpu/op.h"
+#include "app/src/gpu/worker.h"
 
 using gpu::Op;
 using gpu::State;

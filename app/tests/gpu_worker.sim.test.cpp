@@ -2,11 +2,11 @@
 // leaving the driver as it was), what it lets through, and how it carries a list out.
 #include <gtest/gtest.h>
 
-#include "boost/hex.h"
-#include "gpu/driver.h"
-#include "gpu/journal.h"
-#include "gpu/settings.h"
-#include "gpu/worker.h"
+#include "app/src/boost/hex.h"
+#include "app/src/gpu/driver.h"
+#include "app/src/gpu/journal.h"
+#include "app/src/gpu/settings.h"
+#include "app/src/gpu/worker.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"
 #include "platform/tests/support/testing.h"

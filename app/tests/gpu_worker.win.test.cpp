@@ -2,11 +2,11 @@
 // a PC without NVIDIA's driver (Wine has none), where every path must end in its "no driver" answer.
 #include <gtest/gtest.h>
 
-#include "boost/hex.h"
-#include "gpu/change.h"
-#include "gpu/driver.h"
-#include "gpu/settings.h"
-#include "gpu/worker.h"
+#include "app/src/boost/hex.h"
+#include "app/src/gpu/change.h"
+#include "app/src/gpu/driver.h"
+#include "app/src/gpu/settings.h"
+#include "app/src/gpu/worker.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/tests/support/testing.h"

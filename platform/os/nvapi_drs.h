@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nvapi.h"
+#include "platform/os/nvapi.h"
 
 namespace nvdrs {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <mutex>
 
-#include "../os/nvapi_drs.h"
-#include "../os/text.h"
-#include "machine.h"
-#include "nvapi.h"
+#include "platform/os/nvapi_drs.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
 
 namespace sim {
 

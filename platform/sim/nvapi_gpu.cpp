@@ -2,10 +2,10 @@
 // their names, temperatures, clocks, slow-down reasons and load, over the Machine's sensors.
 #include <cstring>
 
-#include "../os/nvapi.h"
-#include "machine.h"
-#include "nvapi.h"
-#include "sensors_now.h"
+#include "platform/os/nvapi.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
+#include "platform/sim/sensors_now.h"
 
 namespace sim {
 

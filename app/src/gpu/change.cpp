@@ -1,13 +1,13 @@
-#include "change.h"
+#include "app/src/gpu/change.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "boost/journal.h"
-#include "companion/src/config/config.h"
+#include "app/src/boost/journal.h"
+#include "app/src/gpu/worker.h"
+#include "lib/config/config.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/files.h"
-#include "gpu/worker.h"
 
 namespace gpu {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "games/catalogue.h"
-#include "gpu/driver.h"
-#include "gpu/journal.h"
-#include "gpu/op.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/gpu/driver.h"
+#include "app/src/gpu/journal.h"
+#include "app/src/gpu/op.h"
 
 namespace gpu {
 

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "app/src/gpu/driver.h"
 
 #include <algorithm>
 #include <memory>

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "games/catalogue.h"
-#include "gpu/state.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/gpu/state.h"
 #include "platform/os/nvapi_drs.h"
 
 namespace gpu {

@@ -1,12 +1,12 @@
-#include "journal.h"
+#include "app/src/gpu/journal.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "boost/strict_json.h"
-#include "companion/src/config/config.h"
-#include "companion/src/config/store.h"
-#include "games/catalogue.h"
+#include "app/src/boost/strict_json.h"
+#include "app/src/games/catalogue.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
 
 namespace gpu {
 

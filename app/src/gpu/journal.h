@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gpu/op.h"
-#include "gpu/state.h"
+#include "app/src/gpu/op.h"
+#include "app/src/gpu/state.h"
 
 namespace gpu {
 

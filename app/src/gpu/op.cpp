@@ -1,6 +1,6 @@
-#include "op.h"
+#include "app/src/gpu/op.h"
 
-#include "boost/strict_json.h"
+#include "app/src/boost/strict_json.h"
 
 namespace gpu {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "gpu/state.h"
+#include "app/src/gpu/state.h"
 
 namespace gpu {
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "app/src/gpu/settings.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "gpu/state.h"
+#include "app/src/gpu/state.h"
 
 namespace gpu {
 

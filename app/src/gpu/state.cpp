@@ -1,6 +1,6 @@
-#include "state.h"
+#include "app/src/gpu/state.h"
 
-#include "boost/strict_json.h"
+#include "app/src/boost/strict_json.h"
 
 namespace gpu {
 

@@ -1,12 +1,12 @@
-#include "worker.h"
+#include "app/src/gpu/worker.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "boost/hex.h"
-#include "companion/src/config/store.h"
-#include "games/catalogue.h"
-#include "gpu/settings.h"
+#include "app/src/boost/hex.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/gpu/settings.h"
+#include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gpu/driver.h"
-#include "gpu/journal.h"
-#include "gpu/op.h"
+#include "app/src/gpu/driver.h"
+#include "app/src/gpu/journal.h"
+#include "app/src/gpu/op.h"
 
 namespace gpu {
 
