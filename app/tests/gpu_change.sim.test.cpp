@@ -11,13 +11,13 @@
 #include "app/src/boost/hex.h"
 #include "app/src/boost/journal.h"
 #include "app/src/games/catalogue.h"
+#include "app/src/core/elevated.h"
 #include "app/src/gpu/change.h"
 #include "app/src/gpu/settings.h"
 #include "app/src/gpu/worker.h"
 #include "app/tests/support_boost.h"
 #include "lib/config/config.h"
 #include "platform/os/env.h"
-#include "platform/os/process.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"
 
@@ -102,7 +102,7 @@ struct ChangeChild : ::testing::Environment {
         auto spec = os::env("KORVELIN_TEST_GPU_CHANGE");
         if (!spec) return;
         sim::attach(config::dir() / "sim-machine.json");
-        gpu::set_admin_exe(boost_testing::program());
+        core::elevated::set_exe(boost_testing::program());
         std::string list = spec->substr(0, spec->find(';'));
         if (auto* f = std::fopen((config::dir() / "first-list-taken").c_str(), "wx"))
             std::fclose(f);
@@ -123,12 +123,12 @@ struct GpuChange : boost_testing::SimPc {
     void SetUp() override {
         SimPc::SetUp();
         gpu::forget_nvapi();
-        gpu::set_admin_exe(boost_testing::program());
+        core::elevated::set_exe(boost_testing::program());
         (void)gpu::take_note();
     }
     void TearDown() override {
-        gpu::set_admin_exe(std::nullopt);
-        gpu::set_admin_timeout(std::chrono::seconds(120));
+        core::elevated::set_exe(std::nullopt);
+        core::elevated::set_timeout(std::chrono::seconds(120));
         gpu::forget_nvapi();
         SimPc::TearDown();
     }
@@ -333,7 +333,7 @@ TEST_F(GpuChange, ADeclinedPromptOrARefusalChangesNothing) {
 
 TEST_F(GpuChange, AWorkerEndedAtTheTimeLimitIsSettledFromTheDriver) {
     auto start = driver();
-    gpu::set_admin_timeout(std::chrono::milliseconds(1));
+    core::elevated::set_timeout(std::chrono::milliseconds(1));
     auto r = turn_on("cs2");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Korvelin's helper did not finish within two minutes and was stopped. Nothing was changed.");
@@ -427,18 +427,7 @@ TEST_F(GpuChange, ThreadsLoseNoJournalEntry) {
 TEST_F(GpuChange, ProcessesLoseNoJournalEntry) {
     auto start = driver();
     testing_support::ScopedEnv child("KORVELIN_TEST_GPU_CHANGE", "cs2,dota2;valorant,lol");
-    os::Result<os::proc::Exit> results[2];
-    std::thread runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = std::thread([&, i] {
-            results[i] = os::proc::run({os::exe_path(), {}, "open", true}, std::chrono::seconds(300), true);
-        });
-    for (auto& t : runs) t.join();
-    for (auto& r : results) {
-        ASSERT_TRUE(r) << r.error().text();
-        ASSERT_TRUE(r->finished);
-        EXPECT_EQ(r->code, 0u);
-    }
+    testing_support::run_two_copies();
     auto j = gpu::load();
     EXPECT_EQ(j.games.size(), 4u);
     EXPECT_TRUE(j.pending.empty());

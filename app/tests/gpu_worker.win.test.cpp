@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/boost/hex.h"
+#include "app/src/core/elevated.h"
 #include "app/src/gpu/change.h"
 #include "app/src/gpu/driver.h"
 #include "app/src/gpu/settings.h"
@@ -19,8 +20,8 @@ namespace {
 struct NoDriver : ::testing::Test {
     testing_support::TempDir dir;
     testing_support::ScopedEnv data{"KORVELIN_DATA", dir.path().string()};
-    void SetUp() override { gpu::set_admin_exe(os::exe_dir() / "Korvelin.exe"); }
-    void TearDown() override { gpu::set_admin_exe(std::nullopt); }
+    void SetUp() override { core::elevated::set_exe(os::exe_dir() / "Korvelin.exe"); }
+    void TearDown() override { core::elevated::set_exe(std::nullopt); }
 
     static std::uint32_t started(const std::string& arg) {
         os::proc::Launch l{os::exe_dir() / "Korvelin.exe", {"--gpu-admin", arg}, "runas", true};

@@ -1,13 +1,9 @@
 #include "app/src/gpu/change.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "app/src/boost/journal.h"
 #include "app/src/gpu/worker.h"
-#include "lib/config/config.h"
-#include "platform/os/file_lock.h"
-#include "platform/os/files.h"
 
 namespace gpu {
 
@@ -16,18 +12,7 @@ namespace {
 // A change younger than this may still have its worker running (the caller waits 120 seconds).
 constexpr std::uint64_t worker_grace_secs = 130;
 
-const std::string unfinished_text = "Korvelin's helper did not finish within two minutes and was stopped.";
-
-struct LockState {
-    std::recursive_mutex mu;
-    int depth = 0;  // nesting of the thread that holds mu
-    os::FileLock file;
-};
-
-LockState& lock_state() {
-    static LockState* s = new LockState;  // never destroyed: a lock may be taken while the process ends
-    return *s;
-}
+const std::string unfinished_text(core::elevated::text_unfinished);
 
 // What the driver shows of a list of operations.
 enum class Seen { all, none, mixed };
@@ -125,23 +110,6 @@ std::string busy_text(std::string_view game) {
 }
 
 }  // namespace
-
-Lock::Lock() {
-    auto& s = lock_state();
-    s.mu.lock();
-    if (s.depth++ == 0) {
-        auto dir = config::dir();
-        (void)os::create_dirs(dir);
-        // without the lock file (a folder we cannot write) the threads of this process are still kept apart
-        if (auto l = os::FileLock::acquire(dir / "gpu.json.lock")) s.file = std::move(*l);
-    }
-}
-
-Lock::~Lock() {
-    auto& s = lock_state();
-    if (--s.depth == 0) s.file.release();
-    s.mu.unlock();
-}
 
 Rec follow_renames(const Session& s, const games::Game& g, const Rec& r) {
     Rec out = r;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/src/core/data_lock.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/gpu/driver.h"
 #include "app/src/gpu/journal.h"
@@ -30,10 +31,10 @@ namespace gpu {
 // caller holds it). The boosts' writes to the driver's base profile take it too.
 class Lock {
 public:
-    Lock();
-    ~Lock();
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
+    Lock() : lock_("gpu.json.lock") {}
+
+private:
+    core::DataLock lock_;
 };
 
 // The record adjusted to the profiles the driver has now: a profile no longer found by its name is

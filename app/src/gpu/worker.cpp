@@ -1,39 +1,18 @@
 #include "app/src/gpu/worker.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "app/src/boost/hex.h"
+#include "app/src/core/elevated.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/gpu/settings.h"
 #include "lib/config/store.h"
-#include "platform/os/env.h"
-#include "platform/os/process.h"
 
 namespace gpu {
 
 namespace {
 
-struct Launcher {
-    std::mutex mu;
-    std::optional<std::filesystem::path> exe;
-    std::chrono::milliseconds wait{120000};
-};
-
-Launcher& launcher() {
-    static Launcher* l = new Launcher;
-    return *l;
-}
-
 constexpr std::string_view mode = "--gpu-admin";
-// A Windows command line holds at most 32,767 UTF-16 units with its final NUL.
-constexpr std::size_t max_command_line = 32766;
-
-std::filesystem::path worker_exe() {
-    auto& l = launcher();
-    std::lock_guard lock(l.mu);
-    return l.exe ? *l.exe : os::exe_path();
-}
 
 template <class T>
 bool unique_ids(const std::vector<std::pair<std::uint32_t, T>>& list, std::vector<std::uint32_t>& seen) {
@@ -145,21 +124,12 @@ std::uint32_t admin(std::string_view hex_request) {
 
 bool fits_command_line(const std::vector<Op>& ops) {
     auto hex_size = request_json(ops).size() * 2;
-    if (hex_size > boost::max_hex) return false;
-    // "<exe>" --gpu-admin <hex>, the path counted in UTF-8 bytes, never fewer than its UTF-16 units
-    return worker_exe().string().size() + 2 + 1 + mode.size() + 1 + hex_size <= max_command_line;
+    return hex_size <= boost::max_hex && core::elevated::fits(mode, hex_size);
 }
 
 std::expected<void, AdminError> run_admin(const std::vector<Op>& ops) {
     if (!fits_command_line(ops)) return std::unexpected(AdminError{std::string(text_too_long), false, std::nullopt});
-    std::chrono::milliseconds wait;
-    {
-        auto& l = launcher();
-        std::lock_guard lock(l.mu);
-        wait = l.wait;
-    }
-    os::proc::Launch launch{worker_exe(), {std::string(mode), boost::hex(request_json(ops))}, "runas", true};
-    auto r = os::proc::run(launch, wait, true);
+    auto r = core::elevated::run(mode, boost::hex(request_json(ops)));
     if (!r) {
         if (r.error().code == os::CANCELLED) return std::unexpected(AdminError{std::string(text_declined), false, std::nullopt});
         return std::unexpected(AdminError{std::string(text_cannot_ask), false, std::nullopt});
@@ -168,18 +138,6 @@ std::expected<void, AdminError> run_admin(const std::vector<Op>& ops) {
     if (r->code == exit_done) return {};
     if (r->code == exit_refused) return std::unexpected(AdminError{std::string(text_safety), false, r->code});
     return std::unexpected(AdminError{std::string(text_driver_refused), false, r->code});
-}
-
-void set_admin_exe(std::optional<std::filesystem::path> exe) {
-    auto& l = launcher();
-    std::lock_guard lock(l.mu);
-    l.exe = std::move(exe);
-}
-
-void set_admin_timeout(std::chrono::milliseconds wait) {
-    auto& l = launcher();
-    std::lock_guard lock(l.mu);
-    l.wait = wait;
 }
 
 }  // namespace gpu

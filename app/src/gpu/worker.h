@@ -4,15 +4,14 @@
 // game catalogue, the settings the program gives, the driver's profiles and the journal, carries it
 // out in one driver session, saves once, and answers with nothing but its exit code.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/src/core/elevated.h"
 #include "app/src/gpu/driver.h"
 #include "app/src/gpu/journal.h"
 #include "app/src/gpu/op.h"
@@ -56,21 +55,16 @@ struct AdminError {
 bool fits_command_line(const std::vector<Op>& ops);
 
 // Starts the worker elevated with the list and waits for it, at most 120 seconds, after which a worker
-// still running is ended. Sentences: a declined prompt "Nothing was changed, because Windows did not get
+// still running is ended (core::elevated; tests choose the executable and the wait there). Sentences: a declined prompt "Nothing was changed, because Windows did not get
 // permission.", no prompt "Windows could not ask for permission.", exit 2 "Korvelin's safety check
 // stopped that change. Nothing was changed.", any other code "NVIDIA's driver would not take the change.
 // Nothing was changed.", a list too long for a command line its own sentence (nothing is started).
 std::expected<void, AdminError> run_admin(const std::vector<Op>& ops);
 
-inline constexpr std::string_view text_declined = "Nothing was changed, because Windows did not get permission.";
-inline constexpr std::string_view text_cannot_ask = "Windows could not ask for permission.";
+inline constexpr std::string_view text_declined = core::elevated::text_declined;
+inline constexpr std::string_view text_cannot_ask = core::elevated::text_cannot_ask;
 inline constexpr std::string_view text_safety = "Korvelin's safety check stopped that change. Nothing was changed.";
 inline constexpr std::string_view text_driver_refused = "NVIDIA's driver would not take the change. Nothing was changed.";
-inline constexpr std::string_view text_too_long =
-    "That change is too large to hand to Korvelin's helper in one go. Nothing was changed.";
-
-// Tests: the executable started as the worker (default: this program) and the wait.
-void set_admin_exe(std::optional<std::filesystem::path> exe);
-void set_admin_timeout(std::chrono::milliseconds wait);
+inline constexpr std::string_view text_too_long = core::elevated::text_too_long;
 
 }  // namespace gpu
