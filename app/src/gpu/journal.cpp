@@ -48,45 +48,10 @@ json pending_json(const Pending& p) {
     return j;
 }
 
-// Readers: a missing key keeps the default; a present key of the wrong type fails the whole file.
-bool read_text(const json& o, const char* key, std::string& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_bool(const json& o, const char* key, bool& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-    return true;
-}
-
-bool read_u64(const json& o, const char* key, std::uint64_t& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    auto n = boost::json_unsigned(*it, ~0ull);
-    if (!n) return false;
-    out = *n;
-    return true;
-}
-
-bool read_opt_u32(const json& o, const char* key, std::optional<std::uint32_t>& out) {
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return true;
-    auto n = boost::json_unsigned(*it, 0xFFFFFFFFull);
-    if (!n) return false;
-    out = std::uint32_t(*n);
-    return true;
-}
-
 std::optional<Prof> prof_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Prof p;
-    if (!read_text(j, "name", p.name) || !read_bool(j, "created", p.created)) return std::nullopt;
+    if (!boost::read_text(j, "name", p.name) || !boost::read_bool(j, "created", p.created)) return std::nullopt;
     if (auto it = j.find("orig"); it != j.end()) {
         auto orig = state_pairs_from(*it);
         if (!orig) return std::nullopt;
@@ -106,7 +71,8 @@ std::optional<Rec> rec_from(const json& j) {
             r.profiles.push_back(std::move(*p));
         }
     }
-    if (!read_opt_u32(j, "vsync", r.vsync) || !read_opt_u32(j, "cap", r.cap) || !read_u64(j, "at", r.at))
+    if (!boost::read_opt_unsigned(j, "vsync", r.vsync, 0xFFFFFFFFull) ||
+        !boost::read_opt_unsigned(j, "cap", r.cap, 0xFFFFFFFFull) || !boost::read_unsigned(j, "at", r.at, ~0ull))
         return std::nullopt;
     return r;
 }
@@ -121,7 +87,8 @@ bool read_opt_rec(const json& o, const char* key, std::optional<Rec>& out) {
 std::optional<Pending> pending_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Pending p;
-    if (!read_opt_rec(j, "before", p.before) || !read_opt_rec(j, "after", p.after) || !read_u64(j, "since", p.since))
+    if (!read_opt_rec(j, "before", p.before) || !read_opt_rec(j, "after", p.after) ||
+        !boost::read_unsigned(j, "since", p.since, ~0ull))
         return std::nullopt;
     if (auto it = j.find("ops"); it != j.end()) {
         if (!it->is_array()) return std::nullopt;
