@@ -297,7 +297,8 @@
       g.scrollIntoView({ behavior: AP.still ? 'auto' : 'smooth', block: 'start' });
       return true;
     };
-    if (AP.rep) {
+    // a report without this group (My PC's reading has none) runs the checkup first
+    if (AP.rep && $('g-' + key)) {
       setTimeout(to, 350);
       return;
     }

@@ -77,6 +77,14 @@ for (const size of SIZES) {
   test(`My PC at ${tag}`, async ({ page }) => {
     fs.mkdirSync(OUT, { recursive: true });
     app = await start();
+    // a controller for the controller check to show: a button held, the right stick resting off centre
+    await page.addInitScript(() => {
+      const pad = {
+        index: 0, id: 'Xbox Wireless Controller (STANDARD GAMEPAD)', connected: true, axes: [0.01, 0.02, 0.09, -0.11],
+        buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0, value: i === 0 ? 1 : i === 6 ? 0.4 : 0 })),
+      };
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
     await page.setViewportSize({ width: size[0], height: size[1] });
     await openPage(page, app, 'pc');
     await expect(page.locator('.pc-row[data-key="cpu"] .pc-pill')).toHaveText('Found');
@@ -95,6 +103,8 @@ for (const size of SIZES) {
     await page.keyboard.down('KeyA');
     await sheet(page, size, 'pc-5-keyboard-test');
     await page.getByRole('button', { name: /^Controller check/ }).click();
+    await page.getByRole('button', { name: 'Measure drift' }).click();
+    await expect(page.getByRole('button', { name: 'Measure again' })).toBeVisible({ timeout: 5000 });
     await sheet(page, size, 'pc-6-controller-check');
   });
 

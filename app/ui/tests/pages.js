@@ -36,7 +36,8 @@ async function checkup(page) {
   await expect(page.locator('#dg-run')).toBeEnabled();
 }
 
-// What sticks out of the shown page sideways, and which boxes of the page overlap a sibling box.
+// What sticks out of the shown page sideways, which boxes of the page overlap a sibling box, and which
+// lines of text overlap another.
 function layoutFaults(page) {
   return page.evaluate(() => {
     const sec = document.querySelector('#view > .page:not([hidden])');
@@ -55,6 +56,28 @@ function layoutFaults(page) {
         && getComputedStyle(e).textOverflow !== 'ellipsis') out.push(`${name(e)} cuts its content: ${e.scrollWidth} > ${e.clientWidth}`);
     }
     // siblings in the same container must not overlap
+    // every line of text: inside the page, and clear of every other line of text
+    const lines = [];
+    const walker = document.createTreeWalker(sec, NodeFilter.SHOW_TEXT);
+    for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+      if (!t.textContent.trim() || t.parentElement.closest('[hidden], svg')) continue;
+      const rg = document.createRange();
+      rg.selectNodeContents(t);
+      for (const r of rg.getClientRects()) if (r.width && r.height) lines.push({ t, r });
+    }
+    for (const { t, r } of lines) {
+      if (r.left < left || r.right > right) out.push(`text "${t.textContent.trim().slice(0, 30)}" sticks out`);
+    }
+    for (let i = 0; i < lines.length; i++) {
+      for (let j = i + 1; j < lines.length; j++) {
+        const a = lines[i].r;
+        const b = lines[j].r;
+        if (lines[i].t === lines[j].t) continue;
+        const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+        const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+        if (w > 1 && h > 2) out.push(`text "${lines[i].t.textContent.trim().slice(0, 30)}" overlaps "${lines[j].t.textContent.trim().slice(0, 30)}"`);
+      }
+    }
     // the shapes inside a drawing may overlap
     for (const c of [...sec.querySelectorAll('*')].filter((e) => !e.closest('svg'))) {
       const kids = [...c.children].filter((k) => {
