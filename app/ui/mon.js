@@ -165,7 +165,7 @@
     if (limit !== null && limit < 100) line += `. Held to ${Math.round(limit)}%`;
     out.push({
       key: 'cpu-mhz', label: 'Processor speed', value: mhz ? ghz(mhz) : 'Not readable',
-      bar: max ? clamp01(mhz / (1.5 * max)) : null, tick: max ? 1 / 1.5 : null, state: c.throttled === true ? 'slow' : '',
+      bar: max ? clamp01(mhz / (1.5 * max)) : 0, tick: max ? 1 / 1.5 : null, state: c.throttled === true ? 'slow' : '',
       line,
       chart: { pick: (r) => (r.cpu.mhz ? r.cpu.mhz / 1000 : null), min: 0, max: max ? 1.5 * max / 1000 : 6, ref: max ? max / 1000 : null,
         fmt: (v) => v.toFixed(2), unit: ' GHz' },
