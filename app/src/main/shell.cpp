@@ -8,6 +8,7 @@
 #include "app/src/core/fatal.h"
 #include "app/src/core/process_args.h"
 #include "app/src/core/show.h"
+#include "app/src/gpu/change.h"
 #include "app/src/main/modes.h"
 #include "app/src/opening/opening.h"
 #include "lib/config/config.h"
@@ -118,6 +119,8 @@ void setup(bool narvo_only, std::chrono::milliseconds fallback) {
     });
     try {
         std::thread(&show_fallback, fallback).detach();
+        // an NVIDIA profile change left half-way by a program that was stopped is settled from the driver
+        std::thread([] { gpu::settle(); }).detach();
     } catch (const std::system_error& e) {
         core::fatal(std::string("show fallback: ") + e.what());
     }
