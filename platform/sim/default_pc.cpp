@@ -1,4 +1,5 @@
 // The built-in simulated gaming PC.
+#include "games_pc.h"
 #include "machine.h"
 
 namespace sim {
@@ -13,6 +14,7 @@ void base(Machine& m) {
         {"local_app_data", "Users/Player/AppData/Local"},
         {"roaming_app_data", "Users/Player/AppData/Roaming"},
         {"documents", "Users/Player/Documents"},
+        {"saved_games", "Users/Player/Saved Games"},
         {"profile", "Users/Player"},
         {"program_data", "ProgramData"},
         {"windows", "Windows"},
@@ -69,6 +71,7 @@ Machine default_pc() {
     defaults(m.hotkeys);
     defaults(m.sounds);
     boost_places(m);
+    steam_install(m);
     return m;
 }
 

@@ -1,4 +1,6 @@
-// Installer files on the simulated platform: real Linux files, failures in Windows' codes and words.
+// Installer files on the simulated platform: real Linux files, failures in Windows' codes and words. A
+// file without its owner's write bit is read-only, as on Windows: it cannot be written or replaced (also
+// not by root, which Linux would let through).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@ void HeldFile::close() {
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    if (read_only(path)) return std::unexpected(error(ACCESS_DENIED));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(from_errno(errno));
     int err = 0;
@@ -52,6 +55,7 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view byte
 }
 
 Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (read_only(to)) return std::unexpected(error(ACCESS_DENIED));
     if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(from_errno(errno));
     return {};
 }
