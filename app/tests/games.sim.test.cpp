@@ -10,13 +10,13 @@
 
 #include <thread>
 
-#include "companion/src/config/store.h"
-#include "games/fmt.h"
-#include "games/games.h"
-#include "games/locate.h"
-#include "games/sens.h"
+#include "lib/config/store.h"
+#include "app/src/games/fmt.h"
+#include "app/src/games/games.h"
+#include "app/src/games/locate.h"
+#include "app/src/games/sens.h"
 #include "platform/os/files.h"
-#include "support_games.h"
+#include "app/tests/support_games.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "games/catalogue.h"
-#include "games/fmt.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/games/fmt.h"
 
 namespace {
 

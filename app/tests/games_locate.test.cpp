@@ -2,8 +2,8 @@
 // and Steam's library list; and the sensitivity readers over real-shaped files.
 #include <gtest/gtest.h>
 
-#include "games/locate.h"
-#include "games/sens.h"
+#include "app/src/games/locate.h"
+#include "app/src/games/sens.h"
 #include "platform/tests/support/testing.h"
 
 namespace {

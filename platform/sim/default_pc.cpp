@@ -1,6 +1,6 @@
 // The built-in simulated gaming PC.
-#include "games_pc.h"
-#include "machine.h"
+#include "platform/sim/games_pc.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

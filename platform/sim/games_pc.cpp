@@ -3,9 +3,9 @@
 // games write them (sim/games/, compiled in).
 #include <string_view>
 
-#include "../os/installer_files.h"
-#include "games_pc.h"
-#include "machine.h"
+#include "platform/os/installer_files.h"
+#include "platform/sim/games_pc.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <vector>
 
-#include "../os/paths.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace os {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <filesystem>
 
-#include "../os/error.h"
+#include "platform/os/error.h"
 
 namespace os {
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "platform/sim/session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <chrono>
 #include <fstream>
 
-#include "../os/env.h"
-#include "games_pc.h"
-#include "machine.h"
+#include "platform/os/env.h"
+#include "platform/sim/games_pc.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // Windows paths on Windows: the text is the path, and the file system itself ignores letter case.
-#include "../os/paths.h"
+#include "platform/os/paths.h"
 
 namespace os {
 

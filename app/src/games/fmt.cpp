@@ -1,13 +1,13 @@
 // The settings-file patcher: one reader per format, each a single pass over the lines that rewrites the
 // value of a listed option where the format allows it and copies every other line byte for byte with
 // its own line ending. Only the Unreal format adds options that are missing.
-#include "games/fmt.h"
+#include "app/src/games/fmt.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "platform/os/text.h"
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 namespace games::fmt {
 

@@ -1,6 +1,6 @@
 // The 16 games whose settings files Korvelin can lower, with their cards' texts and their two levels.
 // Each value is the exact text written into the file, quotes included where the format wants them.
-#include "games/fmt.h"
+#include "app/src/games/fmt.h"
 
 namespace games::fmt {
 

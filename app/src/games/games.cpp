@@ -1,20 +1,20 @@
-#include "games/games.h"
+#include "app/src/games/games.h"
 
 #include <mutex>
 
-#include "companion/src/config/config.h"
-#include "companion/src/config/store.h"
-#include "diag/processes.h"
-#include "games/catalogue.h"
-#include "games/fmt.h"
-#include "games/locate.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
+#include "app/src/diag/processes.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/games/fmt.h"
+#include "app/src/games/locate.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/files.h"
 #include "platform/os/installer_files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/walk.h"
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 namespace games {
 

@@ -1,14 +1,14 @@
-#include "games/locate.h"
+#include "app/src/games/locate.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "boost/edit.h"
+#include "app/src/boost/edit.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 namespace games {
 

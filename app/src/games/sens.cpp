@@ -1,13 +1,13 @@
-#include "games/sens.h"
+#include "app/src/games/sens.h"
 
 #include <cmath>
 
-#include "games/fmt.h"
+#include "app/src/games/fmt.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/walk.h"
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 namespace games {
 

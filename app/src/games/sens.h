@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "games/locate.h"
+#include "app/src/games/locate.h"
 
 namespace games {
 
