@@ -15,6 +15,8 @@
 #include "app/src/games/games.h"
 #include "app/src/games/locate.h"
 #include "app/src/games/sens.h"
+#include "app/src/boost/commands.h"
+#include "app/tests/support/call.h"
 #include "platform/os/files.h"
 #include "app/tests/support_games.h"
 
@@ -323,6 +325,9 @@ TEST_F(GamesPc, BadInputChangesNothing) {
          "Korvelin's saved copy of PUBG: Battlegrounds's settings (" + copy.string() + ") is damaged, so nothing was put back."},
         {"a folder where the copy should be", [&] { fs::create_directories(copy); }, false,
          "Korvelin's saved copy of PUBG: Battlegrounds's settings (" + copy.string() + ") is damaged, so nothing was changed."},
+        // a copy that is there but cannot be used is never "nothing to put back"
+        {"a folder where the copy should be, putting back", [&] { fs::create_directories(copy); }, true,
+         "Korvelin's saved copy of PUBG: Battlegrounds's settings (" + copy.string() + ") is damaged, so nothing was put back."},
         {"read-only settings file", [&] { make_read_only(pubg); }, false,
          "PUBG: Battlegrounds's settings file " + pubg.string() +
              " is read-only, so nothing was changed. Clear Read-only in the file's properties, then try again."},
@@ -432,6 +437,42 @@ TEST_F(GamesPc, Sensitivities) {
     // nothing installed
     fs::remove_all(drive);
     EXPECT_TRUE(games::sensitivities().empty());
+}
+
+// The commands as the page sends them: typed arguments, the state answer, the sensitivities, and the
+// Boost page's answer carrying the game cards.
+TEST_F(GamesPc, Commands) {
+    using testing_support::call;
+    auto apply = call("game_apply", {{"id", "rivals"}, {"level", nullptr}});
+    ASSERT_TRUE(apply) << apply.error();
+    EXPECT_EQ(store::compact(*apply), R"({"found":true,"accounts":1,"applied":true,"running":false,"level":1})");
+    EXPECT_EQ(call("game_apply", {{"id", "rivals"}, {"level", 3}}).error(), "Unknown level");
+    EXPECT_EQ(call("game_apply", {{"id", "lol"}}).error(), "Unknown game");
+    for (auto bad : {cmd::json(300), cmd::json(1.5), cmd::json("1"), cmd::json(-1)}) {
+        auto r = call("game_apply", {{"id", "rivals"}, {"level", bad}});
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().starts_with("invalid args `level` for command `game_apply`")) << r.error();
+    }
+    EXPECT_EQ(games::state("rivals").level, 1) << "a refused argument changes nothing";
+    auto back = call("game_revert", {{"id", "rivals"}});
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(store::compact(*back), R"({"found":true,"accounts":1,"applied":false,"running":false,"level":0})");
+    EXPECT_EQ(call("game_revert", {{"id", "rivals"}}).error(), "There is nothing to put back. Your settings are already your own.");
+
+    EXPECT_EQ(store::compact(*call("game_sens")), R"([{"id":"cs2","sens":1.25},{"id":"apex","sens":2.5},{"id":"r6","sens":10.0}])");
+
+    boost::set_game_cards(&games::cards_json);
+    ASSERT_TRUE(games::apply("tarkov", 2));
+    auto boosts = call("boosts");
+    boost::set_game_cards({});
+    ASSERT_TRUE(boosts) << boosts.error();
+    auto& cards = (*boosts)["games"];
+    ASSERT_EQ(cards.size(), 16u);
+    EXPECT_EQ(cards[14]["id"], "tarkov");
+    EXPECT_EQ(cards[14]["applied"], true);
+    EXPECT_EQ(cards[14]["level"], 2);
+    EXPECT_EQ(cards[1]["accounts"], 2);
+    EXPECT_EQ(cards[1]["name"], "Counter-Strike 2");
 }
 
 TEST(GamesTemp, TemporaryNames) {
