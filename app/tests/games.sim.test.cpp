@@ -10,15 +10,15 @@
 
 #include <thread>
 
-#include "lib/config/store.h"
+#include "app/src/boost/commands.h"
 #include "app/src/games/fmt.h"
 #include "app/src/games/games.h"
 #include "app/src/games/locate.h"
 #include "app/src/games/sens.h"
-#include "app/src/boost/commands.h"
 #include "app/tests/support/call.h"
-#include "platform/os/files.h"
 #include "app/tests/support_games.h"
+#include "lib/config/store.h"
+#include "platform/os/files.h"
 
 namespace {
 

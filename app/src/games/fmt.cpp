@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/os/text.h"
 #include "app/src/text/text.h"
+#include "platform/os/text.h"
 
 namespace games::fmt {
 

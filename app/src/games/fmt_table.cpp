@@ -119,7 +119,8 @@ constexpr Pair r6_2[] = {
 };
 constexpr sv r6_prefixes[] = {"[DISPLAY_SETTINGS]", "[QUALITY_SETTINGS]", "[CUSTOM_PRESET_SETTINGS]"};
 
-constexpr Pair rivals_1[] = {
+// Marvel Rivals, The Finals and Arc Raiders lower the same Unreal options.
+constexpr Pair unreal_1[] = {
     {"sg.ShadowQuality", "0"},
     {"sg.GlobalIlluminationQuality", "0"},
     {"sg.ReflectionQuality", "0"},
@@ -129,7 +130,7 @@ constexpr Pair rivals_1[] = {
     {"sg.ShadingQuality", "0"},
     {"bUseVSync", "False"},
 };
-constexpr Pair rivals_2[] = {
+constexpr Pair unreal_2[] = {
     {"sg.TextureQuality", "0"},
     {"sg.ViewDistanceQuality", "0"},
     {"sg.AntiAliasingQuality", "0"},
@@ -208,38 +209,6 @@ constexpr Pair pubg_2[] = {
     {"sg.AntiAliasingQuality", "0"},
     {"sg.TextureQuality", "0"},
     {"sg.ViewDistanceQuality", "0"},
-};
-
-constexpr Pair thefinals_1[] = {
-    {"sg.ShadowQuality", "0"},
-    {"sg.GlobalIlluminationQuality", "0"},
-    {"sg.ReflectionQuality", "0"},
-    {"sg.PostProcessQuality", "0"},
-    {"sg.EffectsQuality", "0"},
-    {"sg.FoliageQuality", "0"},
-    {"sg.ShadingQuality", "0"},
-    {"bUseVSync", "False"},
-};
-constexpr Pair thefinals_2[] = {
-    {"sg.TextureQuality", "0"},
-    {"sg.ViewDistanceQuality", "0"},
-    {"sg.AntiAliasingQuality", "0"},
-};
-
-constexpr Pair arcraiders_1[] = {
-    {"sg.ShadowQuality", "0"},
-    {"sg.GlobalIlluminationQuality", "0"},
-    {"sg.ReflectionQuality", "0"},
-    {"sg.PostProcessQuality", "0"},
-    {"sg.EffectsQuality", "0"},
-    {"sg.FoliageQuality", "0"},
-    {"sg.ShadingQuality", "0"},
-    {"bUseVSync", "False"},
-};
-constexpr Pair arcraiders_2[] = {
-    {"sg.TextureQuality", "0"},
-    {"sg.ViewDistanceQuality", "0"},
-    {"sg.AntiAliasingQuality", "0"},
 };
 
 constexpr Pair bf6_1[] = {
@@ -417,10 +386,10 @@ const GameFmt table[] = {
         {{
             {"Competitive",
              "Shadows, lighting, reflections, effects, post processing, foliage and shading go to Low, VSync off. Textures, view distance and anti-aliasing stay, so heroes stay easy to read.",
-             rivals_1},
+             unreal_1},
             {"Most FPS",
              "Every quality option goes to Low, textures, view distance and anti-aliasing too.",
-             rivals_2},
+             unreal_2},
         }},
         "[/Script/Marvel.MarvelGameUserSettings]",
         {},
@@ -502,10 +471,10 @@ const GameFmt table[] = {
         {{
             {"Competitive",
              "Shadows, lighting, reflections, effects, post processing, foliage and shading go to Low. Textures, view distance and anti-aliasing stay as they are.",
-             thefinals_1},
+             unreal_1},
             {"Most FPS",
              "Every quality option goes to Low, textures, view distance and anti-aliasing too.",
-             thefinals_2},
+             unreal_2},
         }},
         "",
         {},
@@ -519,10 +488,10 @@ const GameFmt table[] = {
         {{
             {"Competitive",
              "Shadows, lighting, reflections, effects, post processing, foliage and shading go to Low. Textures, view distance and anti-aliasing stay, so you can still spot raiders and machines far away.",
-             arcraiders_1},
+             unreal_1},
             {"Most FPS",
              "Every quality option goes to Low, textures, view distance and anti-aliasing too.",
-             arcraiders_2},
+             unreal_2},
         }},
         "",
         {},

@@ -1,20 +1,17 @@
 #include "app/src/games/games.h"
 
-#include <mutex>
-
-#include "lib/config/config.h"
-#include "lib/config/store.h"
 #include "app/src/diag/processes.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/games/fmt.h"
 #include "app/src/games/locate.h"
-#include "platform/os/file_lock.h"
+#include "app/src/text/text.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
 #include "platform/os/files.h"
 #include "platform/os/installer_files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/walk.h"
-#include "app/src/text/text.h"
 
 namespace games {
 
@@ -139,35 +136,7 @@ std::uint8_t read_level(const fs::path& dir) {
     return (n == 1 || n == 2) ? std::uint8_t(n) : 2;
 }
 
-struct LockState {
-    std::recursive_mutex mu;
-    int depth = 0;
-    os::FileLock file;
-};
-
-LockState& lock_state() {
-    static LockState* s = new LockState;  // never destroyed: a lock may be taken while the process ends
-    return *s;
-}
-
 }  // namespace
-
-Lock::Lock() {
-    auto& s = lock_state();
-    s.mu.lock();
-    if (s.depth++ == 0) {
-        auto dir = config::dir();
-        (void)os::create_dirs(dir);
-        // without the lock file (a folder we cannot write) the threads of this process still take turns
-        if (auto l = os::FileLock::acquire(dir / "games.lock")) s.file = std::move(*l);
-    }
-}
-
-Lock::~Lock() {
-    auto& s = lock_state();
-    if (--s.depth == 0) s.file.release();
-    s.mu.unlock();
-}
 
 fs::path originals_dir(std::string_view id) { return config::dir() / os::path_of(std::string(id) + "-originals"); }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/src/core/data_lock.h"
+
 namespace games {
 
 namespace fs = std::filesystem;
@@ -47,10 +49,10 @@ using Outcome = std::expected<GameState, std::string>;
 // holds it around them. Nests within one thread.
 class Lock {
 public:
-    Lock();
-    ~Lock();
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
+    Lock() : lock_("games.lock") {}
+
+private:
+    core::DataLock lock_;
 };
 
 // Lowers every account's settings file of the game to the level (absent: 1). Checks every file first, so

@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "app/src/boost/edit.h"
+#include "app/src/text/text.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "app/src/text/text.h"
 
 namespace games {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "app/src/games/fmt.h"
+#include "app/src/text/text.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/walk.h"
-#include "app/src/text/text.h"
 
 namespace games {
 
