@@ -289,6 +289,9 @@ TEST_F(GamesPc, ARunningGameIsRefused) {
     EXPECT_TRUE(games::state("valorant").running);
     EXPECT_TRUE(games::is_running("valorant"));
     EXPECT_FALSE(games::is_running("cs2"));
+    auto cards = games::cards();
+    EXPECT_TRUE(cards[0].running);
+    EXPECT_FALSE(cards[1].running);
 }
 
 // Files Korvelin cannot handle get a sentence, and nothing at all changes: no copy, no settings file,

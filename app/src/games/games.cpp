@@ -1,5 +1,7 @@
 #include "app/src/games/games.h"
 
+#include <algorithm>
+
 #include "app/src/diag/processes.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/games/fmt.h"
@@ -164,13 +166,16 @@ bool is_running(std::string_view id) {
     return found && !found->empty();
 }
 
-GameState state(std::string_view id) {
+namespace {
+
+// The state, with whether the game runs already known.
+GameState state_with(std::string_view id, bool running) {
     GameState s;
     if (!fmt::find(id)) return s;
     auto accounts = locate(id);
     s.accounts = accounts.size();
     s.found = s.accounts > 0;
-    s.running = is_running(id);
+    s.running = running;
     auto dir = originals_dir(id);
     for (auto& a : accounts) {
         std::error_code ec;
@@ -182,6 +187,26 @@ GameState state(std::string_view id) {
     }
     return s;
 }
+
+// The states of all 16 games from one look at the running programs.
+std::vector<GameState> all_states() {
+    std::vector<std::string> names;
+    for (auto& row : fmt::all())
+        for (auto e : find(row.id)->exes) names.push_back(os::ascii_lower(e));
+    auto found = diag::find_processes(names);
+    std::vector<GameState> out;
+    for (auto& row : fmt::all()) {
+        bool running = false;
+        for (auto e : find(row.id)->exes)
+            running = running || (found && std::find(found->begin(), found->end(), os::ascii_lower(e)) != found->end());
+        out.push_back(state_with(row.id, running));
+    }
+    return out;
+}
+
+}  // namespace
+
+GameState state(std::string_view id) { return state_with(id, is_running(id)); }
 
 Outcome apply(std::string_view id, std::optional<std::uint8_t> level_arg) {
     auto* row = fmt::find(id);
@@ -288,15 +313,18 @@ Outcome revert(std::string_view id) {
 
 std::vector<std::string> applied() {
     std::vector<std::string> out;
-    for (auto& row : fmt::all())
-        if (state(row.id).applied) out.emplace_back(row.id);
+    auto states = all_states();
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].applied) out.emplace_back(fmt::all()[i].id);
     return out;
 }
 
 std::vector<GameCard> cards() {
     std::vector<GameCard> out;
-    for (auto& row : fmt::all()) {
-        auto s = state(row.id);
+    auto states = all_states();
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        auto& row = fmt::all()[i];
+        auto& s = states[i];
         GameCard c;
         c.id = row.id;
         c.name = display_name(row.id);
