@@ -8,6 +8,7 @@
 
 #include "app/src/games/catalogue.h"
 #include "app/src/games/fmt.h"
+#include "platform/tests/support/testing.h"
 
 namespace {
 
@@ -253,6 +254,17 @@ TEST(GameFmt, ByteOrderMarkOnTheFirstLine) {
                 "bMotionBlur=False"})},
         {"blk block", "warthunder", 1, "\xEF\xBB\xBFvideo{\nvsync:b=yes\n}\n", "\xEF\xBB\xBFvideo{\nvsync:b=no\n}\n"},
     });
+}
+
+// A file already lowered to a level stays as it is when that level is applied again (the games' own
+// files, lowered: app/tests/data/games/).
+TEST(GameFmt, LoweringTwiceChangesNothingMore) {
+    for (auto& row : fmt::all())
+        for (int level : {1, 2}) {
+            auto lowered = testing_support::fixture("app/tests/data/games/" + std::string(row.id) + ".level" + std::to_string(level));
+            ASSERT_FALSE(lowered.empty()) << row.id;
+            EXPECT_EQ(fmt::patch(row, std::uint8_t(level), lowered), lowered) << row.id << " " << level;
+        }
 }
 
 TEST(GameFmt, UnknownIdLeavesTheTextAlone) {
