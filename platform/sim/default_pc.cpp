@@ -70,6 +70,7 @@ Machine default_pc() {
     defaults(m.nvdrs);
     defaults(m.hotkeys);
     defaults(m.sounds);
+    defaults(m.recorder);
     boost_places(m);
     steam_install(m);
     return m;
