@@ -2,10 +2,10 @@
 // rows and the compact JSON answer), and its pure parts.
 #include <benchmark/benchmark.h>
 
-#include "companion/src/config/store.h"
-#include "diag/checkup.h"
-#include "diag/commands.h"
-#include "diag/smbios.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/diag/commands.h"
+#include "app/src/diag/smbios.h"
+#include "lib/config/store.h"
 #include "platform/os/firmware.h"
 #include "platform/sim/machine.h"
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "boost/journal.h"
-#include "korv_mode/agent.h"
+#include "app/src/boost/journal.h"
+#include "app/src/korv_mode/agent.h"
 #include "platform/os/env.h"
 #include "platform/sim/machine.h"
 

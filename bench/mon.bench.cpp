@@ -2,10 +2,10 @@
 // calls them (pacing and the measured second included), and the work of each without the waits.
 #include <benchmark/benchmark.h>
 
-#include "main/dispatch.h"
-#include "mon/commands.h"
-#include "mon/procs.h"
-#include "mon/sensors.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/mon/commands.h"
+#include "app/src/mon/procs.h"
+#include "app/src/mon/sensors.h"
 #include "platform/sim/machine.h"
 
 namespace {

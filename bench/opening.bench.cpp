@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "opening/scene.h"
+#include "app/src/opening/scene.h"
 
 namespace {
 

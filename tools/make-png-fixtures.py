@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small PNG files the picture decoder's tests read (companion/tests/data/*.png).
+"""Writes the small PNG files the picture decoder's tests read (lib/tests/data/*.png).
 
 Each file is encoded here from known pixels with nothing but zlib, so the tests can check exact
 bytes. Run it again only to add a fixture; the files are committed.
@@ -9,7 +9,7 @@ import struct
 import sys
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "companion", "tests", "data")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib", "tests", "data")
 
 
 def chunk(kind, data):

@@ -2,9 +2,9 @@
 // by the test.
 #include <gtest/gtest.h>
 
-#include "boost/admin.h"
-#include "boost/catalogue.h"
-#include "boost/hex.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/hex.h"
 
 using boost::Edit;
 using boost::Op;

@@ -2,9 +2,9 @@
 // writing to Wine's registry.
 #include <gtest/gtest.h>
 
-#include "boost/admin.h"
-#include "boost/engine.h"
-#include "boost/journal.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/journal.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "boost/catalogue.h"
+#include "app/src/boost/catalogue.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // registry cases run against the simulated PC on Linux and against Wine's real registry on Windows.
 #include <gtest/gtest.h>
 
-#include "boost/edit.h"
-#include "boost/hex.h"
-#include "boost/power.h"
-#include "boost/strict_json.h"
+#include "app/src/boost/edit.h"
+#include "app/src/boost/hex.h"
+#include "app/src/boost/power.h"
+#include "app/src/boost/strict_json.h"
 #include "platform/os/env.h"
 #include "platform/os/registry.h"
 
@@ -141,7 +141,8 @@ TEST(PowerPlanGuids, TextAndParse) {
 // The registry primitives, on a key of this test process.
 struct EditRegistry : ::testing::Test {
     std::string base = "Software\\KorvelinBoostTests\\" + std::to_string(os::process_id());
-    void TearDown() override { (void)reg::remove_key(reg::Root::hkcu, "Software\\KorvelinBoostTests"); }
+    // only this process's key: test cases run side by side in their own processes
+    void TearDown() override { (void)reg::remove_key(reg::Root::hkcu, base); }
     Edit at(const std::string& name, std::optional<Val> v = std::nullopt) { return boost::hkcu(base, name, std::move(v)); }
 };
 

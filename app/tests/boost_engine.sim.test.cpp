@@ -2,13 +2,13 @@
 // process: afterwards the registry, the power plans and the driver settings are exactly as before.
 #include <gtest/gtest.h>
 
-#include "boost/admin.h"
-#include "boost/catalogue.h"
-#include "boost/engine.h"
-#include "boost/journal.h"
-#include "boost/plans.h"
-#include "boost/power.h"
-#include "support_boost.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/journal.h"
+#include "app/src/boost/plans.h"
+#include "app/src/boost/power.h"
+#include "app/tests/support_boost.h"
 
 using boost::Val;
 using boost_testing::SimPc;

@@ -1,10 +1,10 @@
 // Facts gathered from the simulated PC, and the driver place over the simulated NVIDIA driver.
 #include <gtest/gtest.h>
 
-#include "boost/catalogue.h"
-#include "boost/edit.h"
-#include "boost/nvdrs.h"
-#include "boost/plans.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/edit.h"
+#include "app/src/boost/nvdrs.h"
+#include "app/src/boost/plans.h"
 #include "platform/os/env.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "boost/journal.h"
+#include "app/src/boost/journal.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"

@@ -1,8 +1,8 @@
 // Edit plans over tables of facts, and the pure parts of gathering the facts.
 #include <gtest/gtest.h>
 
-#include "boost/catalogue.h"
-#include "boost/plans.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/plans.h"
 
 using boost::Edit;
 using boost::Facts;

@@ -4,14 +4,14 @@
 
 #include <future>
 
-#include "boost/admin.h"
-#include "boost/cards.h"
-#include "boost/commands.h"
-#include "boost/engine.h"
-#include "boost/hex.h"
-#include "boost/journal.h"
-#include "main/dispatch.h"
-#include "support_boost.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/cards.h"
+#include "app/src/boost/commands.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/hex.h"
+#include "app/src/boost/journal.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/tests/support_boost.h"
 
 using boost::Edit;
 using boost::Op;

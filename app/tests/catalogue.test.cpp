@@ -1,4 +1,4 @@
-#include "games/catalogue.h"
+#include "app/src/games/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <future>
 
-#include "companion/src/config/store.h"
-#include "diag/checkup.h"
-#include "main/dispatch.h"
-#include "main/modes.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/main/modes.h"
+#include "lib/config/store.h"
 #include "platform/os/text.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "companion/src/config/store.h"
-#include "diag/processes.h"
-#include "diag/recorders.h"
-#include "diag/version_info.h"
-#include "main/modes.h"
+#include "app/src/diag/processes.h"
+#include "app/src/diag/recorders.h"
+#include "app/src/diag/version_info.h"
+#include "app/src/main/modes.h"
+#include "app/src/text/text.h"
+#include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
 #include "platform/os/version.h"
 #include "platform/tests/support/testing.h"
-#include "text/text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <future>
 
-#include "cleanup/cleanup.h"
-#include "main/dispatch.h"
-#include "main/modes.h"
+#include "app/src/cleanup/cleanup.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/main/modes.h"
 #include "platform/os/files.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"

@@ -1,7 +1,7 @@
 // The clean-up's rules and records that do not depend on the platform (both builds).
 #include <gtest/gtest.h>
 
-#include "cleanup/cleanup.h"
+#include "app/src/cleanup/cleanup.h"
 #include "platform/tests/support/testing.h"
 
 namespace {

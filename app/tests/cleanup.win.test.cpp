@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/src/config/store.h"
-#include "cleanup/cleanup.h"
-#include "main/modes.h"
+#include "app/src/cleanup/cleanup.h"
+#include "app/src/main/modes.h"
+#include "lib/config/store.h"
 #include "platform/os/files.h"
 #include "platform/os/walk.h"
 #include "platform/tests/support/testing.h"

@@ -1,8 +1,8 @@
 // The checkup's parts, links, monitor list and registry decoding, as pure functions of their readings.
 #include <gtest/gtest.h>
 
-#include "diag/checkup.h"
-#include "diag/registry.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/diag/registry.h"
 
 namespace {
 

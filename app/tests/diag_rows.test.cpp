@@ -2,7 +2,7 @@
 // boundaries the rows name; and the helpers they share.
 #include <gtest/gtest.h>
 
-#include "diag/rows.h"
+#include "app/src/diag/rows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "diag/smbios.h"
+#include "app/src/diag/smbios.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The dispatcher: exact names, argument errors with the framework's texts, and the three places work runs.
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 #include <gtest/gtest.h>
 

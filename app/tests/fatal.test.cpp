@@ -1,5 +1,5 @@
 // The crash note: its exact text, and that a fatal error and an uncaught exception both write it.
-#include "main/fatal.h"
+#include "app/src/core/fatal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ std::filesystem::path death_dir(const char* name) {
 }
 
 TEST(CrashNote, Text) {
-    EXPECT_EQ(shell::crash_note("app/src/main/entry.cpp", 12, 5, "Korvelin could not start: boom"),
+    EXPECT_EQ(core::crash_note("app/src/main/entry.cpp", 12, 5, "Korvelin could not start: boom"),
               "Korvelin 0.4.0: app/src/main/entry.cpp:12:5:\nKorvelin could not start: boom");
-    EXPECT_EQ(shell::crash_note("f.cpp", 1, 2, std::nullopt), "Korvelin 0.4.0: f.cpp:1:2");
+    EXPECT_EQ(core::crash_note("f.cpp", 1, 2, std::nullopt), "Korvelin 0.4.0: f.cpp:1:2");
 }
 
 TEST(CrashNoteDeathTest, FatalWritesTheNoteWithAProjectRelativeLocation) {
     auto d = death_dir("fatal");
     ScopedEnv e("KORVELIN_DATA", (d / "data").string());
-    EXPECT_DEATH(shell::fatal("main window"), "");
+    EXPECT_DEATH(core::fatal("main window"), "");
     auto note = os::read_file(d / "data" / "crash.txt");
     ASSERT_TRUE(note);
     EXPECT_EQ(note->rfind("Korvelin 0.4.0: app/tests/fatal.test.cpp:", 0), 0u) << *note;
@@ -42,7 +42,7 @@ TEST(CrashNoteDeathTest, UncaughtExceptionWritesTheNote) {
     ScopedEnv e("KORVELIN_DATA", d.string());
     EXPECT_DEATH(
         {
-            shell::install_panic_hook();
+            core::install_panic_hook();
             // an exception leaving a thread's function reaches std::terminate
             std::thread([] { throw std::runtime_error("bad journal"); }).join();
         },

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "main/fatal.h"
+#include "app/src/core/fatal.h"
 #include "platform/os/files.h"
 #include "platform/tests/support/testing.h"
 
@@ -17,13 +17,13 @@ TEST(CrashNoteDeathTest, UnhandledFaultWritesTheNote) {
     testing_support::ScopedEnv e("KORVELIN_DATA", d.string());
     EXPECT_DEATH(
         {
-            shell::install_panic_hook();
+            core::install_panic_hook();
             std::thread([] { ::RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr); }).join();
         },
         "");
     auto note = os::read_file(d / "crash.txt");
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->rfind("Korvelin 0.4.0: app/src/main/fatal.cpp:", 0), 0u) << *note;
+    EXPECT_EQ(note->rfind("Korvelin 0.4.0: app/src/core/fatal.cpp:", 0), 0u) << *note;
     EXPECT_NE(note->find(":\nunhandled exception 0xC0000005 at "), std::string::npos) << *note;
 }
 

@@ -1,8 +1,8 @@
 // Peripherals: property buffers, vendor and product ids, the maker table, names and the list rules.
 #include <gtest/gtest.h>
 
-#include "gear/commands.h"
-#include "gear/devices.h"
+#include "app/src/gear/commands.h"
+#include "app/src/gear/devices.h"
 #include "platform/os/text.h"
 
 namespace {

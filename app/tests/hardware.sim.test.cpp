@@ -2,9 +2,9 @@
 // whole and damaged.
 #include <gtest/gtest.h>
 
-#include "diag/smbios.h"
-#include "diag/version_info.h"
-#include "gear/commands.h"
+#include "app/src/diag/smbios.h"
+#include "app/src/diag/version_info.h"
+#include "app/src/gear/commands.h"
 #include "platform/os/firmware.h"
 #include "platform/os/text.h"
 #include "platform/os/version.h"

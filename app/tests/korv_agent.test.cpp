@@ -2,9 +2,9 @@
 // pure parts of Korv Mode (hotkeys, picks, the start value, agent.json, the millisecond clock).
 #include <gtest/gtest.h>
 
-#include "boost/journal.h"
-#include "korv_mode/agent.h"
-#include "korv_mode/korv_mode.h"
+#include "app/src/boost/journal.h"
+#include "app/src/korv_mode/agent.h"
+#include "app/src/korv_mode/korv_mode.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <future>
 #include <thread>
 
-#include "boost/journal.h"
-#include "korv_mode/agent.h"
-#include "korv_mode/korv_mode.h"
+#include "app/src/boost/journal.h"
+#include "app/src/korv_mode/agent.h"
+#include "app/src/korv_mode/korv_mode.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"

@@ -6,17 +6,17 @@
 #include <future>
 #include <thread>
 
-#include "boost/engine.h"
-#include "boost/journal.h"
-#include "companion/src/config/store.h"
-#include "korv_mode/agent.h"
-#include "korv_mode/korv_mode.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/journal.h"
+#include "app/src/korv_mode/agent.h"
+#include "app/src/korv_mode/korv_mode.h"
+#include "app/tests/support/call.h"
+#include "app/tests/support_boost.h"
+#include "lib/config/store.h"
 #include "platform/os/mutex.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
 #include "platform/sim/tools.h"
-#include "support/call.h"
-#include "support_boost.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <future>
 
-#include "main/dispatch.h"
-#include "mon/procs.h"
-#include "mon/sample.h"
-#include "mon/sensors.h"
-#include "mon/verdicts.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/mon/procs.h"
+#include "app/src/mon/sample.h"
+#include "app/src/mon/sensors.h"
+#include "app/src/mon/verdicts.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/tools.h"
 #include "platform/tests/support/testing.h"

@@ -4,10 +4,10 @@
 
 #include <future>
 
-#include "main/dispatch.h"
-#include "mon/defender.h"
-#include "mon/procs.h"
-#include "mon/tools.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/mon/defender.h"
+#include "app/src/mon/procs.h"
+#include "app/src/mon/tools.h"
 #include "platform/os/env.h"
 #include "platform/os/subfolders.h"
 #include "platform/os/system_dir.h"

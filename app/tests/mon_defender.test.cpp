@@ -1,13 +1,13 @@
 // Defender's quick scan: platform folder versions, where the scanner is found, the verdict for each
 // exit code, and one scan at a time with its events.
-#include "mon/defender.h"
+#include "app/src/mon/defender.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <mutex>
 
-#include "main/show.h"
+#include "app/src/core/show.h"
 #include "platform/tests/support/testing.h"
 
 namespace {
@@ -108,13 +108,13 @@ struct Events {
     std::mutex mu;
     std::vector<std::string> seen;
     Events() {
-        shell::set_emit([this](std::string_view e, std::string_view payload) {
+        core::set_emit([this](std::string_view e, std::string_view payload) {
             std::lock_guard lock(mu);
             seen.push_back(std::string(e) + " " + std::string(payload));
             return true;
         });
     }
-    ~Events() { shell::set_emit(nullptr); }
+    ~Events() { core::set_emit(nullptr); }
     std::vector<std::string> list() {
         std::lock_guard lock(mu);
         return seen;

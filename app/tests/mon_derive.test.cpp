@@ -1,6 +1,6 @@
 // What raw sensor values mean: NVIDIA records, adapter rows, power records, counter rules and
 // thermal zones, each at the boundaries of its rule.
-#include "mon/derive.h"
+#include "app/src/mon/derive.h"
 
 #include <gtest/gtest.h>
 

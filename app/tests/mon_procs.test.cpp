@@ -1,6 +1,6 @@
 // The busiest programs: walking the kernel's records, shares from two snapshots, grouping, order,
 // names, the description cache and the traffic rates.
-#include "mon/procs.h"
+#include "app/src/mon/procs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // One reading from fake sources: counter pacing and retries, the NVIDIA driver's functions (missing
 // ones, failing ones, two cards), the history and the JSON the page gets.
-#include "mon/sensors.h"
+#include "app/src/mon/sensors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-#include "mon/sample.h"
+#include "app/src/mon/sample.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // f32 numbers in the monitor's answers (its texts are tested with the shared helpers, text.test.cpp).
-#include "mon/text.h"
+#include "app/src/mon/text.h"
 
 #include <gtest/gtest.h>
 

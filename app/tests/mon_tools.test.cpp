@@ -1,6 +1,6 @@
 // Windows' tools: the compiled-in table with its exact command lines, the system folder's checks,
 // and what the shell's answer means to the user. Unknown ids never reach the shell.
-#include "mon/tools.h"
+#include "app/src/mon/tools.h"
 
 #include <gtest/gtest.h>
 

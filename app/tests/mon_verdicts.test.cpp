@@ -1,10 +1,10 @@
 // The temperature and slow-down rows over a run of readings: each threshold at its boundary, the
 // motherboard sensor's rounding and fixed-value note, cards without readings, two cards of one model.
-#include "mon/verdicts.h"
+#include "app/src/mon/verdicts.h"
 
 #include <gtest/gtest.h>
 
-#include "mon/derive.h"
+#include "app/src/mon/derive.h"
 
 namespace {
 

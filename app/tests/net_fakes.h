@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "net/load.h"
-#include "net/system.h"
+#include "app/src/net/load.h"
+#include "app/src/net/system.h"
 
 namespace fake {
 

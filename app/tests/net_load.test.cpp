@@ -5,10 +5,10 @@
 
 #include <deque>
 
-#include "net/commands.h"
-#include "net/echo.h"
-#include "net/load.h"
-#include "net_fakes.h"
+#include "app/src/net/commands.h"
+#include "app/src/net/echo.h"
+#include "app/src/net/load.h"
+#include "app/tests/net_fakes.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <thread>
 
-#include "net/echo.h"
-#include "net/load.h"
+#include "app/src/net/echo.h"
+#include "app/src/net/load.h"
 #include "platform/os/sock.h"
 
 namespace {

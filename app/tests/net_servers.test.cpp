@@ -6,10 +6,10 @@
 #include <set>
 #include <thread>
 
-#include "net/commands.h"
-#include "net/echo.h"
-#include "net/servers.h"
-#include "net_fakes.h"
+#include "app/src/net/commands.h"
+#include "app/src/net/echo.h"
+#include "app/src/net/servers.h"
+#include "app/tests/net_fakes.h"
 #include "platform/tests/support/testing.h"
 
 namespace {

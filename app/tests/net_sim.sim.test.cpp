@@ -6,10 +6,10 @@
 #include <future>
 #include <map>
 
-#include "main/dispatch.h"
-#include "net/commands.h"
-#include "net/echo.h"
-#include "net/load.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/net/commands.h"
+#include "app/src/net/echo.h"
+#include "app/src/net/load.h"
 #include "platform/os/transfer.h"
 #include "platform/sim/machine.h"
 

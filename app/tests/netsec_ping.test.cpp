@@ -2,9 +2,9 @@
 // advice, and the two series' settings (count, gap, time-out, what a 0 ms reply counts as).
 #include <gtest/gtest.h>
 
-#include "net/echo.h"
-#include "net_fakes.h"
-#include "netsec/ping.h"
+#include "app/src/net/echo.h"
+#include "app/src/netsec/ping.h"
+#include "app/tests/net_fakes.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // texts and verdicts of the connection, Wi-Fi, DNS and security rows.
 #include <gtest/gtest.h>
 
-#include "netsec/adapter.h"
-#include "netsec/checkup.h"
-#include "netsec/rows.h"
+#include "app/src/netsec/adapter.h"
+#include "app/src/netsec/checkup.h"
+#include "app/src/netsec/rows.h"
 
 namespace {
 

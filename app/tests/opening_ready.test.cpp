@@ -5,8 +5,8 @@
 #include <future>
 #include <thread>
 
-#include "main/dispatch.h"
-#include "opening/commands.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/opening/commands.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(OpeningChannel, SenderSlotIsFilledOnce) {
 // A main window that records what `ready` asked of it.
 struct FakeWindow {
     bool exists = true;
-    std::optional<shell::MainRect> rect = shell::MainRect{100, 80, 1060, 750};
+    std::optional<core::MainRect> rect = core::MainRect{100, 80, 1060, 750};
     std::mutex mu;
     std::vector<std::string> calls;
 
@@ -135,7 +135,7 @@ TEST(OpeningReady, NoMainWindowDoesNothing) {
 TEST(OpeningReady, HandsTheRectangleOverAndShowsOnlyAfterTheAnswer) {
     for (bool answer : {true, false}) {  // answered, or the reply end dropped unanswered
         FakeWindow win;
-        win.rect = shell::MainRect{-300, 80, 1060, 750};
+        win.rect = core::MainRect{-300, 80, 1060, 750};
         SenderSlot slot;
         auto [tx, rx] = channel();
         slot.fill(std::move(tx));

@@ -6,10 +6,10 @@
 #include <future>
 #include <thread>
 
-#include "main/dispatch.h"
-#include "main/show.h"
-#include "opening/opening.h"
-#include "opening/scene.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/core/show.h"
+#include "app/src/opening/opening.h"
+#include "app/src/opening/scene.h"
 #include "platform/sim/layered.h"
 #include "platform/sim/machine.h"
 
@@ -281,9 +281,9 @@ void start_then_ready() {
         std::lock_guard l(mu);
         calls.push_back(std::move(what));
     };
-    shell::set_show_main([&] { note("show"); });
-    shell::set_focus_main([&] { note("focus"); });
-    shell::set_main_rect([] { return std::optional(shell::MainRect{700, 400, 400, 300}); });
+    core::set_show_main([&] { note("show"); });
+    core::set_focus_main([&] { note("focus"); });
+    core::set_main_rect([] { return std::optional(core::MainRect{700, 400, 400, 300}); });
     auto t0 = std::chrono::steady_clock::now();
     start();
     if (!SENDER.filled()) std::exit(2);

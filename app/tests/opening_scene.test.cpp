@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "companion/src/draw/raster.h"
-#include "opening/scene.h"
+#include "app/src/opening/scene.h"
+#include "lib/draw/raster.h"
 
 namespace {
 

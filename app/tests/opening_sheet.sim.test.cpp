@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "companion/src/draw/png.h"
-#include "companion/src/draw/raster.h"
-#include "opening/scene.h"
+#include "app/src/opening/scene.h"
+#include "lib/draw/png.h"
+#include "lib/draw/raster.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "opening/opening.h"
+#include "app/src/opening/opening.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // app.json: the lenient reader's table, the exact pretty layout, and load/save in a real data folder.
-#include "main/prefs.h"
+#include "app/src/core/prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(Prefs, LenientReader) {
         {"", std::nullopt},
     };
     for (auto& c : cases) {
-        auto p = shell::parse_prefs(c.text);
+        auto p = core::parse_prefs(c.text);
         ASSERT_EQ(p.has_value(), c.want.has_value()) << c.text;
         if (!p) continue;
         EXPECT_EQ(p->mute, c.want->first) << c.text;
@@ -58,9 +58,9 @@ TEST(Prefs, LenientReader) {
 }
 
 TEST(Prefs, PrettyLayout) {
-    EXPECT_EQ(shell::prefs_text({}), "{\n  \"mute\": false,\n  \"pc\": null\n}");
-    shell::Prefs p{true, json::parse(R"({"cpu":"Ryzen 7 \"X3D\"","gpus":[],"drives":[{"name":"C:","ssd":true}],"é":{}})")};
-    EXPECT_EQ(shell::prefs_text(p),
+    EXPECT_EQ(core::prefs_text({}), "{\n  \"mute\": false,\n  \"pc\": null\n}");
+    core::Prefs p{true, json::parse(R"({"cpu":"Ryzen 7 \"X3D\"","gpus":[],"drives":[{"name":"C:","ssd":true}],"é":{}})")};
+    EXPECT_EQ(core::prefs_text(p),
               "{\n"
               "  \"mute\": true,\n"
               "  \"pc\": {\n"
@@ -85,12 +85,12 @@ protected:
 };
 
 TEST_F(PrefsFile, MissingFolderGivesDefaultsAndSaveCreatesIt) {
-    auto p = shell::load_prefs();
+    auto p = core::load_prefs();
     EXPECT_FALSE(p.mute);
     EXPECT_TRUE(p.pc.is_null());
-    ASSERT_TRUE(shell::save_prefs({true, json::array({1, 2})}));
+    ASSERT_TRUE(core::save_prefs({true, json::array({1, 2})}));
     EXPECT_EQ(*os::read_file(data / "app.json"), "{\n  \"mute\": true,\n  \"pc\": [\n    1,\n    2\n  ]\n}");
-    auto back = shell::load_prefs();
+    auto back = core::load_prefs();
     EXPECT_TRUE(back.mute);
     EXPECT_EQ(back.pc, json::array({1, 2}));
     // nothing but the file itself is left behind
@@ -101,8 +101,8 @@ TEST_F(PrefsFile, MissingFolderGivesDefaultsAndSaveCreatesIt) {
 
 TEST_F(PrefsFile, AnUnreadableFileGivesDefaultsAndIsKeptAsideBySave) {
     testing_support::write(data / "app.json", R"({"mute":"yes","pc":["my notes"]})");
-    EXPECT_FALSE(shell::load_prefs().mute);
-    ASSERT_TRUE(shell::save_prefs({true, nullptr}));
+    EXPECT_FALSE(core::load_prefs().mute);
+    ASSERT_TRUE(core::save_prefs({true, nullptr}));
     EXPECT_EQ(*os::read_file(data / "app.json"), "{\n  \"mute\": true,\n  \"pc\": null\n}");
     bool kept = false;
     for (auto& e : fs::directory_iterator(data))
@@ -114,7 +114,7 @@ TEST_F(PrefsFile, AnUnreadableFileGivesDefaultsAndIsKeptAsideBySave) {
 TEST_F(PrefsFile, AFailedSaveIsTheSystemsText) {
     // the data folder's place is taken by a file
     testing_support::write(tmp / "nested", "not a folder");
-    auto r = shell::save_prefs({true, nullptr});
+    auto r = core::save_prefs({true, nullptr});
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find(" (os error "), std::string::npos) << r.error();
 }

@@ -3,9 +3,9 @@
 
 #include <future>
 
-#include "diag/recorders.h"
-#include "diag/rows.h"
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/diag/recorders.h"
+#include "app/src/diag/rows.h"
 #include "platform/os/process.h"
 #include "platform/sim/machine.h"
 

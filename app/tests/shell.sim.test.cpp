@@ -2,8 +2,8 @@
 // once in this test process (no browser is opened).
 #include <gtest/gtest.h>
 
-#include "main/shell.h"
-#include "main/show.h"
+#include "app/src/core/show.h"
+#include "app/src/main/shell.h"
 #include "platform/tests/support/testing.h"
 
 namespace {
@@ -29,7 +29,7 @@ TEST_F(Frame, NarvoOnlySetUpRetitlesAndFillsShowMain) {
     shell::setup(true, std::chrono::hours(1));
     EXPECT_EQ(w->title(), "Narvo \u00B7 Korvelin");
     // the callback shows the window without anything else
-    EXPECT_TRUE(shell::show_main());
+    EXPECT_TRUE(core::show_main());
     EXPECT_EQ(w->is_visible(), true);
 }
 

@@ -1,13 +1,14 @@
 // The start of the program: which command lines are modes, their exit codes, the window's texts and the
 // compiled-in files.
-#include "main/shell.h"
+#include "app/src/main/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <future>
 
-#include "companion/src/config/png.h"
+#include "app/src/core/process_args.h"
+#include "lib/config/png.h"
 #include "platform/os/files.h"
 #include "platform/tests/support/testing.h"
 
@@ -93,13 +94,13 @@ TEST(Modes, AModeWhoseModuleIsMissingFailsAndWritesNothing) {
 }
 
 TEST(Modes, NarvoSwitches) {
-    EXPECT_TRUE(shell::is_narvo_app({"k", "--narvo-app"}));
-    EXPECT_TRUE(shell::is_narvo_app({"k", "--narvo-page", "x", "--narvo-app"}));
-    EXPECT_TRUE(shell::is_narvo_app({"--narvo-app"}));  // argument 0 counts
-    EXPECT_FALSE(shell::is_narvo_app({"k", "--Narvo-app", "--narvo-app=1"}));
-    EXPECT_EQ(shell::start_page({"k", "a", "--narvo-page"}), "narvo");
-    EXPECT_EQ(shell::start_page({"k", "--Narvo-page"}), "home");
-    EXPECT_EQ(shell::start_page({}), "home");
+    EXPECT_TRUE(core::is_narvo_app({"k", "--narvo-app"}));
+    EXPECT_TRUE(core::is_narvo_app({"k", "--narvo-page", "x", "--narvo-app"}));
+    EXPECT_TRUE(core::is_narvo_app({"--narvo-app"}));  // argument 0 counts
+    EXPECT_FALSE(core::is_narvo_app({"k", "--Narvo-app", "--narvo-app=1"}));
+    EXPECT_EQ(core::start_page({"k", "a", "--narvo-page"}), "narvo");
+    EXPECT_EQ(core::start_page({"k", "--Narvo-page"}), "home");
+    EXPECT_EQ(core::start_page({}), "home");
 }
 
 TEST(Window, TextsAndConfiguration) {

@@ -1,23 +1,23 @@
 // The shell's commands on the simulated PC: boot and status as the page receives them, the companion
 // started, stopped and told to reload through the Machine's window list, and every page id against
 // the simulated shell's log of what it was asked to open.
-#include "main/shell_commands.h"
+#include "app/src/shell/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "companion/src/config/config.h"
-#include "main/args.h"
-#include "main/links.h"
-#include "main/narvo_control.h"
-#include "main/narvo_look.h"
+#include "app/src/companion/control.h"
+#include "app/src/companion/look.h"
+#include "app/src/core/process_args.h"
+#include "app/src/shell/links.h"
+#include "app/src/web/web.h"
+#include "app/tests/support/baked_png.h"
+#include "app/tests/support/call.h"
+#include "lib/config/config.h"
 #include "platform/os/env.h"
 #include "platform/os/programs.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/tools.h"
 #include "platform/tests/support/testing.h"
-#include "support/baked_png.h"
-#include "support/call.h"
-#include "web/web.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override { sim::reset(); }
     void TearDown() override {
-        shell::set_process_args({});
+        core::set_process_args({});
         sim::builtin_tools();  // a test may have taken the companion away
         sim::reset();
     }
@@ -73,7 +73,7 @@ TEST_F(SimShell, StatusAndBootAnswers) {
 
     // the Narvo-only window started on its page, with a stored look, sound off, My PC entries and
     // the companion running
-    shell::set_process_args({"C:\\Program Files\\Korvelin\\Korvelin.exe", "--narvo-app", "--narvo-page"});
+    core::set_process_args({"C:\\Program Files\\Korvelin\\Korvelin.exe", "--narvo-app", "--narvo-page"});
     config::Config look;
     look.bg = "ocean";
     look.cover = {"\\\\.\\DISPLAY2"};
@@ -129,9 +129,9 @@ TEST_F(SimShell, StartNarvoWithoutTheCompanionInstalled) {
     EXPECT_EQ(r.error(), "Narvo.exe is missing. Please install Korvelin again.");
     EXPECT_TRUE(launched().empty());
     // Korv Mode gets the same sentence; an own path without a folder counts as missing too
-    EXPECT_EQ(shell::launch_narvo(true).error(), "Narvo.exe is missing. Please install Korvelin again.");
+    EXPECT_EQ(companion::launch_narvo(true).error(), "Narvo.exe is missing. Please install Korvelin again.");
     sim::builtin_tools();
-    EXPECT_EQ(shell::launch_narvo_beside("Korvelin.exe", true).error(), "Narvo.exe is missing. Please install Korvelin again.");
+    EXPECT_EQ(companion::launch_narvo_beside("Korvelin.exe", true).error(), "Narvo.exe is missing. Please install Korvelin again.");
     EXPECT_TRUE(launched().empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(SimShell, TheLookSaveTellsARunningCompanionOnlyAfterSuccess) {
     stubborn_companion();
     auto received = [] { return narvo_windows()[0].received; };
     auto icon = testing_support::base64(testing_support::baked_png(424, 424));
-    json cfg = shell::config_json(config::Config{});
+    json cfg = companion::config_json(config::Config{});
 
     auto r = call("save_narvo", {{"cfg", cfg}, {"art", {{"icon", icon}, {"photo", "not base64"}}}});
     ASSERT_FALSE(r);
@@ -181,7 +181,7 @@ TEST_F(SimShell, TheLookSaveTellsARunningCompanionOnlyAfterSuccess) {
 }
 
 TEST_F(SimShell, TheLookSaveStartsNoCompanion) {
-    auto r = call("save_narvo", {{"cfg", shell::config_json(config::Config{})}, {"art", json::object()}});
+    auto r = call("save_narvo", {{"cfg", companion::config_json(config::Config{})}, {"art", json::object()}});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, nullptr);
     EXPECT_TRUE(launched().empty());

@@ -1,18 +1,18 @@
 // The shell's settings, about and crash-note commands through the real command table, in a temporary
 // data folder: app.json as set_sound and save_pc leave it, the crash note from a real fatal error to
 // its deletion, and the pure helpers behind them.
-#include "main/shell_commands.h"
+#include "app/src/shell/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "companion/src/config/config.h"
-#include "main/fatal.h"
-#include "main/links.h"
-#include "main/safe_id.h"
+#include "app/src/core/fatal.h"
+#include "app/src/core/safe_id.h"
+#include "app/src/shell/links.h"
+#include "app/tests/support/call.h"
+#include "lib/config/config.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/tests/support/testing.h"
-#include "support/call.h"
 
 namespace {
 
@@ -152,17 +152,17 @@ TEST(CrashNoteDeathTest, FromAFatalErrorToItsDeletion) {
     ASSERT_FALSE(no_note);
     EXPECT_EQ(no_note.error(), "There is no crash note.");
 
-    EXPECT_DEATH(shell::fatal("Korvelin could not start: no window"), "");
+    EXPECT_DEATH(core::fatal("Korvelin could not start: no window"), "");
     auto a = call("about_info");
     ASSERT_TRUE(a);
     auto note = (*a)["crash"];
     ASSERT_TRUE(note.is_string());
-    EXPECT_EQ(note.get<std::string>(), *os::read_file(shell::crash_path()));
+    EXPECT_EQ(note.get<std::string>(), *os::read_file(core::crash_path()));
     EXPECT_TRUE(note.get<std::string>().starts_with("Korvelin 0.4.0: app/tests/shell_commands.test.cpp:"));
     EXPECT_TRUE(note.get<std::string>().ends_with(":\nKorvelin could not start: no window"));
 
     EXPECT_EQ(*call("crash_clear"), nullptr);
-    EXPECT_FALSE(fs::exists(shell::crash_path()));
+    EXPECT_FALSE(fs::exists(core::crash_path()));
     EXPECT_EQ((*call("about_info"))["crash"], nullptr);
     EXPECT_EQ(*call("crash_clear"), nullptr);  // already gone
     fs::remove_all(d);
@@ -243,7 +243,7 @@ TEST(Text, SafeId) {
         {"..\\..\\x", "x"},
         {"", ""},
     };
-    for (auto& [in, out] : cases) EXPECT_EQ(shell::safe_id(in), out);
+    for (auto& [in, out] : cases) EXPECT_EQ(core::safe_id(in), out);
 }
 
 }  // namespace

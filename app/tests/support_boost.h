@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "boost/admin.h"
+#include "app/src/boost/admin.h"
 #include "platform/os/env.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"

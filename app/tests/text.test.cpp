@@ -1,6 +1,6 @@
 // Text from Windows and the driver: UTF-16 cleaning, full Unicode case mapping (the lower case that
 // groups program names included), lossy UTF-8 and cutting at characters.
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 #include <gtest/gtest.h>
 

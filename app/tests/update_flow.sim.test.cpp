@@ -6,18 +6,18 @@
 #include <future>
 #include <mutex>
 
-#include "../../companion/src/config/store.h"
-#include "../../platform/os/files.h"
-#include "../../platform/sim/machine.h"
-#include "../../platform/sim/tools.h"
-#include "main/dispatch.h"
-#include "main/show.h"
-#include "support/https_server.h"
-#include "support/update_signing.h"
-#include "update/check.h"
-#include "update/commands.h"
-#include "update/update.h"
-#include "web/web.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/core/show.h"
+#include "app/src/update/check.h"
+#include "app/src/update/commands.h"
+#include "app/src/update/update.h"
+#include "app/src/web/web.h"
+#include "app/tests/support/https_server.h"
+#include "app/tests/support/update_signing.h"
+#include "lib/config/store.h"
+#include "platform/os/files.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/tools.h"
 
 namespace {
 
@@ -532,7 +532,7 @@ TEST_F(Install, TheCommandEndsTheProgramAfterStartingIt) {
         launches.push_back(l.args);
         return 0u;
     });
-    shell::set_exit_app([this](int code) {
+    core::set_exit_app([this](int code) {
         std::lock_guard lock(launch_mu);
         throw Exited{code, launches.size()};
     });
@@ -545,7 +545,7 @@ TEST_F(Install, TheCommandEndsTheProgramAfterStartingIt) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.launched, 1u);
     }
-    shell::set_exit_app([](int code) { std::exit(code); });  // as without a framework
+    core::set_exit_app([](int code) { std::exit(code); });  // as without a framework
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The update manifest: versions, the reader, and the ordered checks with the signature.
 #include <gtest/gtest.h>
 
-#include "support/update_signing.h"
-#include "update/update.h"
+#include "app/src/update/update.h"
+#include "app/tests/support/update_signing.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include <map>
 
-#include "../../platform/os/files.h"
+#include "platform/os/files.h"
 
-#include "../../platform/tests/support/testing.h"
-#include "main/dispatch.h"
-#include "support/update_signing.h"
-#include "update/check.h"
-#include "update/commands.h"
-#include "update/update.h"
-#include "web/web.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/update/check.h"
+#include "app/src/update/commands.h"
+#include "app/src/update/update.h"
+#include "app/src/web/web.h"
+#include "app/tests/support/update_signing.h"
+#include "platform/tests/support/testing.h"
 
 namespace {
 

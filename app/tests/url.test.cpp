@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "web/web.h"
+#include "app/src/web/web.h"
 
 namespace {
 

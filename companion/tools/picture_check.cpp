@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "companion/src/config/pictures.h"
-#include "companion/src/config/png.h"
+#include "lib/config/pictures.h"
+#include "lib/config/png.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "error.h"
-#include "registry.h"
-#include "text.h"
+#include "platform/os/error.h"
+#include "platform/os/registry.h"
+#include "platform/os/text.h"
 
 namespace os {
 

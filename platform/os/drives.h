@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::drives {
 

@@ -2,8 +2,8 @@
 // the ownership of a held file.
 #include <utility>
 
-#include "files.h"
-#include "installer_files.h"
+#include "platform/os/files.h"
+#include "platform/os/installer_files.h"
 
 namespace os {
 

@@ -2,7 +2,7 @@
 // messages of the invoke channel.
 #include <brotli/decode.h>
 
-#include "frame.h"
+#include "platform/os/frame.h"
 
 namespace os::frame {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::hotkey {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os {
 

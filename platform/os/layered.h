@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os {
 

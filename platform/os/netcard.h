@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::netcard {
 

@@ -1,5 +1,5 @@
 // Portable part of the process seam: Windows' command-line quoting.
-#include "process.h"
+#include "platform/os/process.h"
 
 namespace os::proc {
 

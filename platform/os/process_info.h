@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::proc {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::recycle {
 

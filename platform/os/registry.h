@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os::reg {
 

@@ -1,5 +1,5 @@
 // Portable part of the socket seam: reading IPv4 address texts.
-#include "sock.h"
+#include "platform/os/sock.h"
 
 namespace os::sock {
 

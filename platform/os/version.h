@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "error.h"
+#include "platform/os/error.h"
 
 namespace os {
 

@@ -1,7 +1,7 @@
 // The parts of the built-in gaming PC that the boosts read and change: the user's settings as Windows 11
 // leaves them, the graphics card and the wired network card as the device tree lists them, and the apps
 // that start with Windows.
-#include "machine.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "../os/crash.h"
+#include "platform/os/crash.h"
 
 namespace os {
 

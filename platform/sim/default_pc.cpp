@@ -1,5 +1,5 @@
 // The built-in simulated gaming PC.
-#include "machine.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

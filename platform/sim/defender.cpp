@@ -1,15 +1,15 @@
 // Microsoft Defender on the simulated PC. Its files stand on the simulated drive like any other: the
 // scanner's copies are laid out whenever its service is asked about (the first step of every scan),
 // as Windows ships them.
-#include "defender.h"
+#include "platform/sim/defender.h"
 
 #include <system_error>
 #include <thread>
 
-#include "../os/files.h"
-#include "../os/service_status.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/files.h"
+#include "platform/os/service_status.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

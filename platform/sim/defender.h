@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../os/process.h"
+#include "platform/os/process.h"
 
 namespace sim {
 

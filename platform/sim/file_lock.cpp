@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "../os/file_lock.h"
+#include "platform/os/file_lock.h"
 
 namespace os {
 

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "../os/env.h"
-#include "../os/files.h"
-#include "../os/monitors.h"
-#include "../os/text.h"
-#include "machine.h"
-#include "posix_error.h"
+#include "platform/os/env.h"
+#include "platform/os/files.h"
+#include "platform/os/monitors.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/posix_error.h"
 
 namespace os {
 

@@ -22,10 +22,10 @@
 #include <mutex>
 #include <thread>
 
-#include "../os/env.h"
-#include "../os/frame.h"
-#include "hex.h"
-#include "machine.h"
+#include "platform/os/env.h"
+#include "platform/os/frame.h"
+#include "platform/sim/hex.h"
+#include "platform/sim/machine.h"
 
 extern char** environ;
 

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <ctime>
 
-#include "../os/clock.h"
-#include "../os/devices.h"
-#include "../os/display.h"
-#include "../os/firmware.h"
-#include "../os/text.h"
-#include "../os/version.h"
-#include "machine.h"
+#include "platform/os/clock.h"
+#include "platform/os/devices.h"
+#include "platform/os/display.h"
+#include "platform/os/firmware.h"
+#include "platform/os/text.h"
+#include "platform/os/version.h"
+#include "platform/sim/machine.h"
 
 namespace os::firmware {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../os/hotkey.h"
-#include "machine.h"
+#include "platform/os/hotkey.h"
+#include "platform/sim/machine.h"
 
 namespace os::hotkey {
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <optional>
 
-#include "../os/http.h"
-#include "../os/text.h"
-#include "http_test.h"
+#include "platform/os/http.h"
+#include "platform/os/text.h"
+#include "platform/sim/http_test.h"
 
 namespace sim::http {
 

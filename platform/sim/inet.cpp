@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <chrono>
 
-#include "../os/icmp.h"
-#include "../os/sock.h"
-#include "net_model.h"
+#include "platform/os/icmp.h"
+#include "platform/os/sock.h"
+#include "platform/sim/net_model.h"
 
 namespace os::icmp {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "../os/installer_files.h"
-#include "posix_error.h"
+#include "platform/os/installer_files.h"
+#include "platform/sim/posix_error.h"
 
 namespace os {
 

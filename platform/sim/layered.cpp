@@ -1,11 +1,11 @@
 // The opening window on the simulated PC: no screen, a record of everything it was given.
-#include "layered.h"
+#include "platform/sim/layered.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "machine.h"
+#include "platform/sim/machine.h"
 
 namespace sim::layered {
 

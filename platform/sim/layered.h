@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../os/layered.h"
+#include "platform/os/layered.h"
 
 namespace sim::layered {
 

@@ -1,4 +1,4 @@
-#include "machine.h"
+#include "platform/sim/machine.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../os/files.h"
-#include "../os/text.h"
-#include "hex.h"
-#include "state/json_fields.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
+#include "platform/sim/hex.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

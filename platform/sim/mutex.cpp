@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "../os/mutex.h"
-#include "machine.h"
+#include "platform/os/mutex.h"
+#include "platform/sim/machine.h"
 
 namespace os {
 

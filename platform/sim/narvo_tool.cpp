@@ -1,9 +1,9 @@
-#include "narvo_tool.h"
+#include "platform/sim/narvo_tool.h"
 
 #include <algorithm>
 
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

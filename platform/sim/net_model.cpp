@@ -1,4 +1,4 @@
-#include "net_model.h"
+#include "platform/sim/net_model.h"
 
 #include <algorithm>
 #include <map>
@@ -7,8 +7,8 @@
 #include <thread>
 #include <tuple>
 
-#include "../os/sock.h"
-#include "machine.h"
+#include "platform/os/sock.h"
+#include "platform/sim/machine.h"
 
 namespace sim::netmodel {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "../os/memory.h"
-#include "../os/netif.h"
-#include "../os/power.h"
-#include "machine.h"
+#include "platform/os/memory.h"
+#include "platform/os/netif.h"
+#include "platform/os/power.h"
+#include "platform/sim/machine.h"
 
 namespace os::net {
 

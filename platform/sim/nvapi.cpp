@@ -1,4 +1,4 @@
-#include "nvapi.h"
+#include "platform/sim/nvapi.h"
 
 namespace sim {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <mutex>
 
-#include "../os/nvapi_drs.h"
-#include "machine.h"
-#include "nvapi.h"
+#include "platform/os/nvapi_drs.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
 
 namespace sim {
 

@@ -2,9 +2,9 @@
 // their names, temperatures, clocks, slow-down reasons and load, over the Machine's sensors.
 #include <cstring>
 
-#include "machine.h"
-#include "nvapi.h"
-#include "sensors_now.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
+#include "platform/sim/sensors_now.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Failures of Linux calls in Windows' codes and words, so that the simulated platform's messages match
 // the Windows build's.
 #pragma once
-#include "../os/error.h"
+#include "platform/os/error.h"
 
 namespace os {
 

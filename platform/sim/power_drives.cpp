@@ -1,10 +1,10 @@
 // Power status, drives and the NVIDIA driver's entry point on the simulated PC.
-#include "../os/drives.h"
-#include "../os/nvapi.h"
-#include "../os/power.h"
-#include "../os/text.h"
-#include "machine.h"
-#include "nvapi.h"
+#include "platform/os/drives.h"
+#include "platform/os/nvapi.h"
+#include "platform/os/power.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/nvapi.h"
 
 namespace os::power {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "../os/process.h"
-#include "../os/text.h"
-#include "machine.h"
-#include "tools.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/tools.h"
 
 extern char** environ;
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "../os/process_info.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/process_info.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace os::proc {
 

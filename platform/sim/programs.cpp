@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "../os/programs.h"
-#include "tools.h"
+#include "platform/os/programs.h"
+#include "platform/sim/tools.h"
 
 namespace os::proc {
 

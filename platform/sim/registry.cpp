@@ -1,9 +1,9 @@
 // The registry seam over the simulated machine.
 #include <algorithm>
 
-#include "../os/registry.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/registry.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

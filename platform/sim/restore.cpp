@@ -2,11 +2,11 @@
 #include <chrono>
 #include <thread>
 
-#include "../os/mouse.h"
-#include "../os/netcard.h"
-#include "../os/restore.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/mouse.h"
+#include "platform/os/netcard.h"
+#include "platform/os/restore.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace os::restore {
 

@@ -1,6 +1,6 @@
 // The simulated PC's sensors at this moment (the wall clock, shared by every process of the PC).
 #pragma once
-#include "state/sensors.h"
+#include "platform/sim/state/sensors.h"
 
 namespace sim {
 

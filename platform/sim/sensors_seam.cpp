@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../os/display_devices.h"
-#include "../os/pdh.h"
-#include "../os/processor.h"
-#include "../os/text.h"
-#include "machine.h"
-#include "sensors_now.h"
+#include "platform/os/display_devices.h"
+#include "platform/os/pdh.h"
+#include "platform/os/processor.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/sensors_now.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "platform/sim/session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <chrono>
 #include <fstream>
 
-#include "../os/env.h"
-#include "machine.h"
+#include "platform/os/env.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 // System sounds on the simulated PC: each one asked for is written down in the machine.
-#include "../os/sound.h"
-#include "machine.h"
+#include "platform/os/sound.h"
+#include "platform/sim/machine.h"
 
 namespace os::sound {
 

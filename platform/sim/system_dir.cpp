@@ -1,10 +1,10 @@
 // The system folder and folder listings of the simulated PC.
 #include <system_error>
 
-#include "../os/subfolders.h"
-#include "../os/system_dir.h"
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/subfolders.h"
+#include "platform/os/system_dir.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace os {
 

@@ -1,10 +1,10 @@
-#include "taskkill.h"
+#include "platform/sim/taskkill.h"
 
 #include <algorithm>
 #include <set>
 
-#include "../os/text.h"
-#include "machine.h"
+#include "platform/os/text.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

@@ -1,12 +1,12 @@
-#include "tools.h"
+#include "platform/sim/tools.h"
 
 #include <map>
 #include <mutex>
 
-#include "../os/text.h"
-#include "taskkill.h"
-#include "defender.h"
-#include "narvo_tool.h"
+#include "platform/os/text.h"
+#include "platform/sim/defender.h"
+#include "platform/sim/narvo_tool.h"
+#include "platform/sim/taskkill.h"
 
 namespace sim {
 
@@ -15,21 +15,34 @@ namespace {
 struct Registry {
     std::mutex mu;
     std::map<std::string, Tool> tools;
-    bool builtins = false;
 };
 
+void put(Registry& r, std::string name, Tool tool) {
+    std::lock_guard lock(r.mu);
+    r.tools[os::ascii_lower(name)] = std::move(tool);
+}
+
+void put_builtins(Registry& r) {
+    // Each imitated program registers here, one line per tool file.
+    put(r, "taskkill.exe", taskkill);
+    put(r, "MpCmdRun.exe", defender_scanner);
+    put(r, "Narvo.exe", narvo_tool);
+}
+
+// The built-in tools are in place before the first change or lookup, so a test that removes one
+// before anything started a program does not see it come back.
 Registry& registry() {
-    static Registry* r = new Registry;
+    static Registry* r = [] {
+        auto* r = new Registry;
+        put_builtins(*r);
+        return r;
+    }();
     return *r;
 }
 
 }  // namespace
 
-void add_tool(std::string name, Tool tool) {
-    auto& r = registry();
-    std::lock_guard lock(r.mu);
-    r.tools[os::ascii_lower(name)] = std::move(tool);
-}
+void add_tool(std::string name, Tool tool) { put(registry(), std::move(name), std::move(tool)); }
 
 void remove_tool(std::string_view name) {
     auto& r = registry();
@@ -39,23 +52,12 @@ void remove_tool(std::string_view name) {
 
 std::optional<Tool> find_tool(std::string_view name) {
     auto& r = registry();
-    bool load = false;
-    {
-        std::lock_guard lock(r.mu);
-        if (!r.builtins) r.builtins = load = true;
-    }
-    if (load) builtin_tools();
     std::lock_guard lock(r.mu);
     auto it = r.tools.find(os::ascii_lower(name));
     if (it == r.tools.end()) return std::nullopt;
     return it->second;
 }
 
-void builtin_tools() {
-    // Each imitated program registers here, one line per tool file.
-    add_tool("taskkill.exe", taskkill);
-    add_tool("MpCmdRun.exe", defender_scanner);
-    add_tool("Narvo.exe", narvo_tool);
-}
+void builtin_tools() { put_builtins(registry()); }
 
 }  // namespace sim

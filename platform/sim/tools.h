@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../os/process.h"
+#include "platform/os/process.h"
 
 namespace sim {
 
@@ -20,7 +20,7 @@ void add_tool(std::string name, Tool tool);
 void remove_tool(std::string_view name);
 std::optional<Tool> find_tool(std::string_view name);
 
-// The built-in tools, registered on first use of the process seam.
+// Registers the built-in tools again (they are in place from the start); tests restore them with it.
 void builtin_tools();
 
 }  // namespace sim

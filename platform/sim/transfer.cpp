@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "../os/transfer.h"
-#include "machine.h"
-#include "net_model.h"
+#include "platform/os/transfer.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/net_model.h"
 
 namespace os::transfer {
 

@@ -2,9 +2,9 @@
 // process list; a block holds the translation (U.S. English, Unicode) and the description text.
 #include <cstring>
 
-#include "../os/text.h"
-#include "../os/version_info.h"
-#include "machine.h"
+#include "platform/os/text.h"
+#include "platform/os/version_info.h"
+#include "platform/sim/machine.h"
 
 namespace os::version {
 

@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <ctime>
 
-#include "../os/recycle.h"
-#include "../os/walk.h"
-#include "machine.h"
-#include "posix_error.h"
+#include "platform/os/recycle.h"
+#include "platform/os/walk.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/posix_error.h"
 
 namespace os::walk {
 

@@ -1,7 +1,7 @@
 // Wi-Fi link facts, Security Center health and the TPM of the simulated PC.
-#include "../os/security.h"
-#include "../os/wlan.h"
-#include "machine.h"
+#include "platform/os/security.h"
+#include "platform/os/wlan.h"
+#include "platform/sim/machine.h"
 
 namespace os::wlan {
 

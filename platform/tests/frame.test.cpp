@@ -88,7 +88,7 @@ TEST(FrameAssets, LookupTakesExactPathsOnly) {
         {"/index.html", "index.html"}, {"/index.html?x=1#top", "index.html"},
         {"/fonts/a.woff2", "fonts/a.woff2"}, {"/fonts/../index.html", nullptr},
         {"/Index.html", nullptr},      {"/fonts/", nullptr},
-        {"/..\\index.html", nullptr},  {"/tests/page.spec.js", nullptr},
+        {"/..\\index.html", nullptr},  {"/tests/page.test.js", nullptr},
     };
     for (auto& c : cases) {
         auto* a = os::frame::find_asset(table, c.path);

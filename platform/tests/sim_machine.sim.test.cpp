@@ -1,9 +1,9 @@
 // The simulated PC's own behaviour: persistence shared between processes, refused keys.
 #include <gtest/gtest.h>
 
-#include "platform/os/registry.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/registry.h"
 #include "platform/os/text.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"

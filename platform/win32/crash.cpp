@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../os/crash.h"
+#include "platform/os/crash.h"
 
 namespace os {
 

@@ -3,8 +3,8 @@
 #include <devpropdef.h>
 #include <setupapi.h>
 
-#include "../os/devices.h"
-#include "wide.h"
+#include "platform/os/devices.h"
+#include "platform/win32/wide.h"
 
 namespace os::devices {
 

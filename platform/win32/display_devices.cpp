@@ -1,7 +1,7 @@
 // Display adapters through EnumDisplayDevicesW.
 #include <windows.h>
 
-#include "../os/display_devices.h"
+#include "platform/os/display_devices.h"
 
 namespace os::display {
 

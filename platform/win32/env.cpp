@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "../os/env.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/env.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace win32 {
 

@@ -1,8 +1,8 @@
 // The lock file over LockFileEx.
 #include <windows.h>
 
-#include "../os/file_lock.h"
-#include "wide.h"
+#include "platform/os/file_lock.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

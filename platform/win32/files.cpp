@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "../os/files.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/files.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

@@ -11,12 +11,12 @@
 #include <mutex>
 #include <thread>
 
-#include "../os/env.h"
-#include "../os/frame.h"
-#include "frame_window.h"
-#include "handle.h"
-#include "webview2.h"
-#include "wide.h"
+#include "platform/os/env.h"
+#include "platform/os/frame.h"
+#include "platform/win32/frame_window.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/webview2.h"
+#include "platform/win32/wide.h"
 
 namespace os::frame {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "../os/frame.h"
+#include "platform/os/frame.h"
 
 namespace win32::frame {
 

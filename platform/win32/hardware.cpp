@@ -1,11 +1,11 @@
 // Firmware tables, display modes, file version resources and the clocks over the Windows API.
 #include <windows.h>
 
-#include "../os/clock.h"
-#include "../os/display.h"
-#include "../os/firmware.h"
-#include "../os/version.h"
-#include "wide.h"
+#include "platform/os/clock.h"
+#include "platform/os/display.h"
+#include "platform/os/firmware.h"
+#include "platform/os/version.h"
+#include "platform/win32/wide.h"
 
 namespace os::firmware {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "../os/hotkey.h"
-#include "wide.h"
+#include "platform/os/hotkey.h"
+#include "platform/win32/wide.h"
 
 namespace os::hotkey {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "../os/http.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/http.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::http {
 

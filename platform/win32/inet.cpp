@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "../os/icmp.h"
-#include "../os/sock.h"
-#include "wide.h"
+#include "platform/os/icmp.h"
+#include "platform/os/sock.h"
+#include "platform/win32/wide.h"
 
 namespace os::icmp {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "../os/installer_files.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/installer_files.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

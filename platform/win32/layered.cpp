@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "../os/layered.h"
-#include "wide.h"
+#include "platform/os/layered.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "../os/memory.h"
-#include "../os/power.h"
-#include "wide.h"
+#include "platform/os/memory.h"
+#include "platform/os/power.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

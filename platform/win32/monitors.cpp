@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "../os/monitors.h"
+#include "platform/os/monitors.h"
 
 namespace os {
 

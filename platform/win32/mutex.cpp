@@ -1,8 +1,8 @@
 // Named mutexes over CreateMutexW and OpenMutexW.
 #include <windows.h>
 
-#include "../os/mutex.h"
-#include "wide.h"
+#include "platform/os/mutex.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

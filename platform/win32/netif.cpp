@@ -8,8 +8,8 @@
 #include <cwchar>
 #include <memory>
 
-#include "../os/netif.h"
-#include "wide.h"
+#include "platform/os/netif.h"
+#include "platform/win32/wide.h"
 
 namespace os::net {
 

@@ -3,8 +3,8 @@
 #include <pdh.h>
 #include <pdhmsg.h>
 
-#include "../os/pdh.h"
-#include "wide.h"
+#include "platform/os/pdh.h"
+#include "platform/win32/wide.h"
 
 namespace os::pdh {
 

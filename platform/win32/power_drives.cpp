@@ -4,11 +4,11 @@
 
 #include <mutex>
 
-#include "../os/drives.h"
-#include "../os/nvapi.h"
-#include "../os/power.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/drives.h"
+#include "platform/os/nvapi.h"
+#include "platform/os/power.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::power {
 

@@ -3,10 +3,10 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include "../os/env.h"
-#include "../os/process.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/env.h"
+#include "platform/os/process.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::proc {
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "../os/process_info.h"
-#include "wide.h"
+#include "platform/os/process_info.h"
+#include "platform/win32/wide.h"
 
 namespace os::proc {
 

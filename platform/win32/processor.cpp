@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <powrprof.h>
 
-#include "../os/processor.h"
+#include "platform/os/processor.h"
 
 namespace os::cpu {
 

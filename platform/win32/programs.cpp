@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "../os/programs.h"
+#include "platform/os/programs.h"
 
 namespace os::proc {
 

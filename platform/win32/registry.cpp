@@ -1,9 +1,9 @@
 // The registry seam over advapi32, always in the 64-bit view.
 #include <windows.h>
 
-#include "../os/registry.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/registry.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::reg {
 

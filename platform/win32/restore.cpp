@@ -7,10 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "../os/mouse.h"
-#include "../os/netcard.h"
-#include "../os/restore.h"
-#include "wide.h"
+#include "platform/os/mouse.h"
+#include "platform/os/netcard.h"
+#include "platform/os/restore.h"
+#include "platform/win32/wide.h"
 
 namespace os::restore {
 

@@ -1,9 +1,9 @@
 // Service state through the service manager.
 #include <windows.h>
 
-#include "../os/service_status.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/service_status.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::svc {
 

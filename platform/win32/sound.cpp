@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "../os/sound.h"
-#include "wide.h"
+#include "platform/os/sound.h"
+#include "platform/win32/wide.h"
 
 namespace os::sound {
 

@@ -1,9 +1,9 @@
 // Folder listing through FindFirstFileExW, which also gives each entry's reparse tag.
 #include <windows.h>
 
-#include "../os/subfolders.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/subfolders.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os {
 

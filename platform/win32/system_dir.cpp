@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "../os/system_dir.h"
+#include "platform/os/system_dir.h"
 
 namespace os {
 

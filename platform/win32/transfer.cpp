@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "../os/transfer.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/transfer.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::transfer {
 

@@ -1,8 +1,8 @@
 // File version resources through version.dll.
 #include <windows.h>
 
-#include "../os/version_info.h"
-#include "wide.h"
+#include "platform/os/version_info.h"
+#include "platform/win32/wide.h"
 
 namespace os::version {
 

@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "../os/recycle.h"
-#include "../os/walk.h"
-#include "handle.h"
-#include "wide.h"
+#include "platform/os/recycle.h"
+#include "platform/os/walk.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
 
 namespace os::walk {
 

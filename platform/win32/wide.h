@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "../os/error.h"
-#include "../os/text.h"
+#include "platform/os/error.h"
+#include "platform/os/text.h"
 
 namespace win32 {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../os/security.h"
-#include "../os/wlan.h"
+#include "platform/os/security.h"
+#include "platform/os/wlan.h"
 
 namespace os::wlan {
 

@@ -1,16 +1,16 @@
-#include "admin.h"
+#include "app/src/boost/admin.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/netcard.h"
-#include "../../../platform/os/process.h"
-#include "../../../platform/os/restore.h"
-#include "../../../platform/os/text.h"
-#include "catalogue.h"
-#include "hex.h"
-#include "strict_json.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/hex.h"
+#include "app/src/boost/strict_json.h"
+#include "platform/os/env.h"
+#include "platform/os/netcard.h"
+#include "platform/os/process.h"
+#include "platform/os/restore.h"
+#include "platform/os/text.h"
 
 namespace boost {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "edit.h"
-#include "plans.h"
+#include "app/src/boost/edit.h"
+#include "app/src/boost/plans.h"
 
 namespace boost {
 

@@ -1,8 +1,8 @@
-#include "cards.h"
+#include "app/src/boost/cards.h"
 
-#include "catalogue.h"
-#include "plans.h"
-#include "power.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/plans.h"
+#include "app/src/boost/power.h"
 
 namespace boost {
 

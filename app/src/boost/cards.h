@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "edit.h"
-#include "journal.h"
+#include "app/src/boost/edit.h"
+#include "app/src/boost/journal.h"
 
 namespace boost {
 

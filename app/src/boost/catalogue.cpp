@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "app/src/boost/catalogue.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "commands.h"
+#include "app/src/boost/commands.h"
 
 #include <mutex>
 
-#include "admin.h"
-#include "cards.h"
-#include "engine.h"
-#include "journal.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/cards.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/journal.h"
 
 namespace boost {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <functional>
 
-#include "../main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace boost {
 

@@ -1,14 +1,14 @@
-#include "edit.h"
+#include "app/src/boost/edit.h"
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
-#include "../../../platform/os/registry.h"
-#include "../../../platform/os/text.h"
-#include "catalogue.h"
-#include "nvdrs.h"
-#include "strict_json.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/nvdrs.h"
+#include "app/src/boost/strict_json.h"
+#include "platform/os/registry.h"
+#include "platform/os/text.h"
 
 namespace boost {
 

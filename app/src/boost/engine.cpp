@@ -1,12 +1,12 @@
-#include "engine.h"
+#include "app/src/boost/engine.h"
 
 #include <algorithm>
 
-#include "../../../platform/os/mouse.h"
-#include "../../../platform/os/text.h"
-#include "admin.h"
-#include "catalogue.h"
-#include "power.h"
+#include "app/src/boost/admin.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/power.h"
+#include "platform/os/mouse.h"
+#include "platform/os/text.h"
 
 namespace boost {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "edit.h"
-#include "journal.h"
-#include "plans.h"
+#include "app/src/boost/edit.h"
+#include "app/src/boost/journal.h"
+#include "app/src/boost/plans.h"
 
 namespace boost {
 

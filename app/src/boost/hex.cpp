@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "app/src/boost/hex.h"
 
 namespace boost {
 

@@ -1,14 +1,14 @@
-#include "journal.h"
+#include "app/src/boost/journal.h"
 
 #include <chrono>
 #include <mutex>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../companion/src/config/store.h"
-#include "../../../platform/os/file_lock.h"
-#include "../../../platform/os/files.h"
-#include "../korv_mode/korv_mode.h"
-#include "strict_json.h"
+#include "app/src/boost/strict_json.h"
+#include "app/src/korv_mode/korv_mode.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
+#include "platform/os/file_lock.h"
+#include "platform/os/files.h"
 
 namespace boost {
 

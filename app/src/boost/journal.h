@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "edit.h"
+#include "app/src/boost/edit.h"
 
 namespace boost {
 

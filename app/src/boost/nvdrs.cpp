@@ -1,6 +1,6 @@
-#include "nvdrs.h"
+#include "app/src/boost/nvdrs.h"
 
-#include "../../../platform/os/nvapi.h"
+#include "platform/os/nvapi.h"
 
 namespace boost {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 
-#include "../../../platform/os/nvapi_drs.h"
+#include "platform/os/nvapi_drs.h"
 
 namespace boost {
 

@@ -1,15 +1,15 @@
-#include "plans.h"
+#include "app/src/boost/plans.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/netif.h"
-#include "../../../platform/os/power.h"
-#include "../../../platform/os/registry.h"
-#include "../../../platform/os/text.h"
-#include "catalogue.h"
-#include "power.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/power.h"
+#include "platform/os/env.h"
+#include "platform/os/netif.h"
+#include "platform/os/power.h"
+#include "platform/os/registry.h"
+#include "platform/os/text.h"
 
 namespace boost {
 

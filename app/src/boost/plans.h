@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "edit.h"
+#include "app/src/boost/edit.h"
 
 namespace boost {
 

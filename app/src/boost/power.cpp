@@ -1,8 +1,8 @@
-#include "power.h"
+#include "app/src/boost/power.h"
 
 #include <cstdio>
 
-#include "../../../platform/os/power.h"
+#include "platform/os/power.h"
 
 namespace boost {
 

@@ -1,4 +1,4 @@
-#include "strict_json.h"
+#include "app/src/boost/strict_json.h"
 
 #include <set>
 #include <string>

@@ -1,10 +1,10 @@
-#include "cleanup.h"
+#include "app/src/cleanup/cleanup.h"
 
 #include <algorithm>
 
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/walk.h"
-#include "../diag/seek_penalty.h"
+#include "app/src/diag/seek_penalty.h"
+#include "platform/os/env.h"
+#include "platform/os/walk.h"
 
 namespace cleanup {
 

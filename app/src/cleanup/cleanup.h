@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../platform/os/drives.h"
-#include "../../../platform/os/recycle.h"
+#include "platform/os/drives.h"
+#include "platform/os/recycle.h"
 
 namespace cleanup {
 

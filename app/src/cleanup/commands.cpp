@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "app/src/cleanup/commands.h"
 
-#include "cleanup.h"
+#include "app/src/cleanup/cleanup.h"
 
 namespace cleanup {
 

@@ -1,6 +1,6 @@
 // The clean-up page's commands.
 #pragma once
-#include "../main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace cleanup {
 

@@ -1,4 +1,4 @@
-#include "check.h"
+#include "app/src/diag/check.h"
 
 namespace diag {
 

@@ -1,25 +1,25 @@
-#include "checkup.h"
+#include "app/src/diag/checkup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
-#include "../../../companion/src/config/screens.h"
-#include "../../../platform/os/clock.h"
-#include "../../../platform/os/display.h"
-#include "../../../platform/os/drives.h"
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/firmware.h"
-#include "../../../platform/os/memory.h"
-#include "../../../platform/os/power.h"
-#include "../../../platform/os/text.h"
-#include "../gear/devices.h"
-#include "../text/text.h"
-#include "processes.h"
-#include "registry.h"
-#include "rows.h"
-#include "seek_penalty.h"
+#include "app/src/diag/processes.h"
+#include "app/src/diag/registry.h"
+#include "app/src/diag/rows.h"
+#include "app/src/diag/seek_penalty.h"
+#include "app/src/gear/devices.h"
+#include "app/src/text/text.h"
+#include "lib/config/screens.h"
+#include "platform/os/clock.h"
+#include "platform/os/display.h"
+#include "platform/os/drives.h"
+#include "platform/os/env.h"
+#include "platform/os/firmware.h"
+#include "platform/os/memory.h"
+#include "platform/os/power.h"
+#include "platform/os/text.h"
 
 namespace diag {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "smbios.h"
+#include "app/src/diag/check.h"
+#include "app/src/diag/smbios.h"
 
 namespace diag {
 

@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "app/src/diag/commands.h"
 
-#include "checkup.h"
-#include "recorders.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/diag/recorders.h"
 
 namespace diag {
 

@@ -1,6 +1,6 @@
 // The diagnosis commands of the system checkup and the recorders.
 #pragma once
-#include "../main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace diag {
 

@@ -1,10 +1,10 @@
-#include "processes.h"
+#include "app/src/diag/processes.h"
 
 #include <algorithm>
 
-#include "../../../platform/os/process.h"
-#include "../../../platform/os/text.h"
-#include "../text/text.h"
+#include "app/src/text/text.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
 
 namespace diag {
 

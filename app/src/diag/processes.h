@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../platform/os/error.h"
+#include "platform/os/error.h"
 
 namespace diag {
 

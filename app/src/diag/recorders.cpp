@@ -1,11 +1,11 @@
-#include "recorders.h"
+#include "app/src/diag/recorders.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "../../../platform/os/process.h"
-#include "processes.h"
-#include "rows.h"
+#include "app/src/diag/processes.h"
+#include "app/src/diag/rows.h"
+#include "platform/os/process.h"
 
 namespace diag {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../platform/os/error.h"
+#include "platform/os/error.h"
 
 namespace diag {
 

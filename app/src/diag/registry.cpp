@@ -1,7 +1,7 @@
-#include "registry.h"
+#include "app/src/diag/registry.h"
 
-#include "../../../platform/os/text.h"
-#include "../text/text.h"
+#include "app/src/text/text.h"
+#include "platform/os/text.h"
 
 namespace diag {
 

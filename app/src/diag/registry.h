@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../platform/os/registry.h"
+#include "platform/os/registry.h"
 
 namespace diag {
 

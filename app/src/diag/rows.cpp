@@ -1,9 +1,9 @@
-#include "rows.h"
+#include "app/src/diag/rows.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "../text/text.h"
+#include "app/src/text/text.h"
 
 namespace diag {
 

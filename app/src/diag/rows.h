@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "../gear/devices.h"
-#include "check.h"
-#include "checkup.h"
-#include "smbios.h"
+#include "app/src/diag/check.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/diag/smbios.h"
+#include "app/src/gear/devices.h"
 
 namespace diag {
 

@@ -1,8 +1,8 @@
-#include "seek_penalty.h"
+#include "app/src/diag/seek_penalty.h"
 
 #include <string>
 
-#include "../../../platform/os/drives.h"
+#include "platform/os/drives.h"
 
 namespace diag {
 

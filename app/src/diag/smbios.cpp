@@ -1,4 +1,4 @@
-#include "smbios.h"
+#include "app/src/diag/smbios.h"
 
 namespace diag {
 

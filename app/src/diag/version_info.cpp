@@ -1,8 +1,8 @@
-#include "version_info.h"
+#include "app/src/diag/version_info.h"
 
 #include <cstdio>
 
-#include "../../../platform/os/text.h"
+#include "platform/os/text.h"
 
 namespace diag {
 

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "app/src/games/catalogue.h"
 
 namespace games {
 

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "app/src/gear/commands.h"
 
 namespace gear {
 

@@ -1,7 +1,7 @@
 // The peripherals command.
 #pragma once
-#include "../main/dispatch.h"
-#include "devices.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/gear/devices.h"
 
 namespace gear {
 

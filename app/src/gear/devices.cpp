@@ -1,9 +1,9 @@
-#include "devices.h"
+#include "app/src/gear/devices.h"
 
 #include <algorithm>
 
-#include "../../../platform/os/text.h"
-#include "../text/text.h"
+#include "app/src/text/text.h"
+#include "platform/os/text.h"
 
 namespace gear {
 

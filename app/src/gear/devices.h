@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../../platform/os/devices.h"
+#include "platform/os/devices.h"
 
 namespace gear {
 

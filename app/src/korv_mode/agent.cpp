@@ -1,10 +1,10 @@
 // The agent's loop: one thread, one message queue (the timer and the hotkey), the decisions of
 // agent_logic.cpp carried out against the system.
-#include "../../../platform/os/hotkey.h"
-#include "../../../platform/os/mutex.h"
-#include "../../../platform/os/sound.h"
-#include "../main/prefs.h"
-#include "agent.h"
+#include "app/src/korv_mode/agent.h"
+#include "app/src/core/prefs.h"
+#include "platform/os/hotkey.h"
+#include "platform/os/mutex.h"
+#include "platform/os/sound.h"
 
 namespace korv_mode {
 
@@ -26,7 +26,7 @@ void carry_out(const Actions& a, os::hotkey::Queue& queue) {
     if (a.switch_to) {
         // failures change nothing here: the next tick sees the journal as it is
         auto r = switch_to(*a.switch_to, a.source);
-        if (r && !a.sound.empty() && !shell::load_prefs().mute) (void)os::sound::play_alias(a.sound);
+        if (r && !a.sound.empty() && !core::load_prefs().mute) (void)os::sound::play_alias(a.sound);
     }
 }
 

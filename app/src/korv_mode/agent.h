@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../platform/os/process.h"
-#include "../boost/journal.h"
-#include "korv_mode.h"
+#include "app/src/boost/journal.h"
+#include "app/src/korv_mode/korv_mode.h"
+#include "platform/os/process.h"
 
 namespace korv_mode {
 

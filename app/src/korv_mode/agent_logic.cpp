@@ -1,7 +1,7 @@
 // The agent's decisions, kept free of clocks, threads and the system so that they can be tested tick by
 // tick.
-#include "../games/catalogue.h"
-#include "agent.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/korv_mode/agent.h"
 
 namespace korv_mode {
 

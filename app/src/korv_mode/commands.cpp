@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "app/src/korv_mode/commands.h"
 
-#include "korv_mode.h"
+#include "app/src/korv_mode/korv_mode.h"
 
 namespace korv_mode {
 

@@ -1,6 +1,6 @@
 // Korv Mode's commands: korv_set, korv, korv_auto_set, korv_auto_get.
 #pragma once
-#include "../main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace korv_mode {
 

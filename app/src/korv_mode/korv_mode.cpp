@@ -1,18 +1,18 @@
-#include "korv_mode.h"
+#include "app/src/korv_mode/korv_mode.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../companion/src/config/store.h"
-#include "../../../platform/os/env.h"
-#include "../../../platform/os/mutex.h"
-#include "../../../platform/os/process.h"
-#include "../boost/catalogue.h"
-#include "../boost/edit.h"
-#include "../main/narvo_control.h"
+#include "app/src/boost/catalogue.h"
+#include "app/src/boost/edit.h"
+#include "app/src/companion/control.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
+#include "platform/os/env.h"
+#include "platform/os/mutex.h"
+#include "platform/os/process.h"
 
 namespace korv_mode {
 
@@ -80,7 +80,7 @@ boost::Outcome switch_on(Source source) {
         if (!applied) return std::unexpected(applied.error());
         result = *applied;
     }
-    if (contains(chosen, "narvo")) (void)shell::launch_narvo(false);  // Korv Mode works without it
+    if (contains(chosen, "narvo")) (void)companion::launch_narvo(false);  // Korv Mode works without it
     return result;
 }
 
@@ -88,7 +88,7 @@ boost::Outcome switch_off() {
     boost::JournalLock lock;
     auto s = boost::load();
     auto reverted = boost::revert(s.korv.did);
-    shell::close_narvo();
+    companion::close_narvo();
     auto after = boost::load();
     after.korv.on = false;
     after.korv.by_agent = false;

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../boost/engine.h"
-#include "../boost/journal.h"
+#include "app/src/boost/engine.h"
+#include "app/src/boost/journal.h"
 
 namespace korv_mode {
 

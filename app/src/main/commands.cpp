@@ -1,20 +1,20 @@
 // The compiled-in command table. Each module declares its command functions in its commands header;
 // a command joins the table here once its module is built. Grouped by module so that modules added side
 // by side touch different lines. Lookup is by exact name; the order carries no meaning.
-#include "dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 // Module command headers, one per line:
-#include "main/shell_commands.h"
-#include "opening/commands.h"
-#include "update/commands.h"
-#include "diag/commands.h"
-#include "mon/commands.h"
-#include "net/commands.h"
-#include "netsec/commands.h"
-#include "gear/commands.h"
-#include "boost/commands.h"
-#include "korv_mode/commands.h"
-#include "cleanup/commands.h"
+#include "app/src/boost/commands.h"
+#include "app/src/cleanup/commands.h"
+#include "app/src/diag/commands.h"
+#include "app/src/gear/commands.h"
+#include "app/src/korv_mode/commands.h"
+#include "app/src/mon/commands.h"
+#include "app/src/net/commands.h"
+#include "app/src/netsec/commands.h"
+#include "app/src/opening/commands.h"
+#include "app/src/shell/commands.h"
+#include "app/src/update/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
 // #include "bench/commands.h"

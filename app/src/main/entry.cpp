@@ -1,7 +1,7 @@
 // Process entry of Korvelin.exe (Windows) and of the Linux rehearsal over the simulated PC.
-#include "main/shell.h"
+#include "app/src/main/shell.h"
 #ifndef _WIN32
-#include "companion/src/config/config.h"
+#include "lib/config/config.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/session.h"
 #endif

@@ -1,11 +1,11 @@
 // Each mode calls into its module once the module exists; until then it reports itself missing.
-#include "modes.h"
+#include "app/src/main/modes.h"
 
-#include "../../../companion/src/config/store.h"
-#include "../boost/admin.h"
-#include "../cleanup/cleanup.h"
-#include "../diag/checkup.h"
-#include "../korv_mode/agent.h"
+#include "app/src/boost/admin.h"
+#include "app/src/cleanup/cleanup.h"
+#include "app/src/diag/checkup.h"
+#include "app/src/korv_mode/agent.h"
+#include "lib/config/store.h"
 
 namespace shell::modes {
 

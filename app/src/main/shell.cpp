@@ -1,19 +1,19 @@
-#include "shell.h"
+#include "app/src/main/shell.h"
 
 #include <fstream>
 #include <system_error>
 #include <thread>
 
-#include "companion/src/config/config.h"
-#include "companion/src/config/png.h"
-#include "dispatch.h"
-#include "fatal.h"
-#include "modes.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/core/fatal.h"
+#include "app/src/core/process_args.h"
+#include "app/src/core/show.h"
+#include "app/src/main/modes.h"
+#include "app/src/opening/opening.h"
+#include "lib/config/config.h"
+#include "lib/config/png.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
-#include "show.h"
-#include "args.h"
-#include "opening/opening.h"
 
 
 namespace shell {
@@ -77,12 +77,6 @@ std::optional<int> run_mode(const std::vector<std::string>& args, const ModeWork
     return std::nullopt;
 }
 
-std::string start_page(const std::vector<std::string>& args) {
-    for (auto& a : args)
-        if (a == "--narvo-page") return "narvo";
-    return "home";
-}
-
 os::frame::Config window_config() {
     os::frame::Config c;
     c.id = std::string(APP_ID);
@@ -105,27 +99,27 @@ bool invoke_page_command(os::frame::Request& r) {
 
 void setup(bool narvo_only, std::chrono::milliseconds fallback) {
     auto w = os::frame::window("main");
-    if (!w) fatal("main window");
+    if (!w) core::fatal("main window");
     if (narvo_only) {
         (void)w->set_title(std::string(NARVO_TITLE));
         if (auto icon = scene::png(narvo_icon_png())) (void)w->set_icon(icon->pixels, icon->width, icon->height);
     }
-    set_show_main(&show_main_window);
+    core::set_show_main(&show_main_window);
     // the opening animation flies onto the window and gives it the focus when it lands
-    set_main_rect([]() -> std::optional<MainRect> {
+    core::set_main_rect([]() -> std::optional<core::MainRect> {
         auto w = os::frame::window("main");
         if (!w) return std::nullopt;
         auto r = w->outer_rect();
         if (!r) return std::nullopt;
-        return MainRect{r->x, r->y, r->width, r->height};
+        return core::MainRect{r->x, r->y, r->width, r->height};
     });
-    set_focus_main([] {
+    core::set_focus_main([] {
         if (auto w = os::frame::window("main")) (void)w->focus();
     });
     try {
         std::thread(&show_fallback, fallback).detach();
     } catch (const std::system_error& e) {
-        fatal(std::string("show fallback: ") + e.what());
+        core::fatal(std::string("show fallback: ") + e.what());
     }
 }
 
@@ -143,13 +137,13 @@ void on_second_instance(const std::vector<std::string>& args, const std::string&
         (void)w->show();
         (void)w->focus();
     }
-    (void)os::frame::emit("page", cmd::json(start_page(args)));
+    (void)os::frame::emit("page", cmd::json(core::start_page(args)));
 }
 
 int main(int argc, char** argv) {
     auto args = os::args(argc, argv);
-    install_panic_hook();
-    set_process_args(args);
+    core::install_panic_hook();
+    core::set_process_args(args);
 
     if (auto code = run_mode(args, builtin_modes())) return *code;
 
@@ -158,7 +152,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    bool narvo_only = is_narvo_app(args);
+    bool narvo_only = core::is_narvo_app(args);
     if (narvo_only) {
         if (os::frame::claim_mutex(std::string(NARVO_MUTEX)) == os::frame::Claim::taken) {
             if (auto w = os::window::find(std::nullopt, NARVO_TITLE)) os::window::restore_and_focus(*w);
@@ -171,17 +165,17 @@ int main(int argc, char** argv) {
                                    [](std::vector<std::string> a, std::string cwd) { on_second_instance(a, cwd); });
     }
 
-    set_exit_app([](int code) { os::frame::exit(code); });
-    set_emit([](std::string_view event, std::string_view payload) {
+    core::set_exit_app([](int code) { os::frame::exit(code); });
+    core::set_emit([](std::string_view event, std::string_view payload) {
         auto value = cmd::json::parse(payload, nullptr, false);
         return !value.is_discarded() && os::frame::emit(event, value);
     });
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;
     hooks.setup = [narvo_only] { setup(narvo_only); };
-    hooks.fatal = [](const std::string& why) { fatal("Korvelin could not start: " + why); };
+    hooks.fatal = [](const std::string& why) { core::fatal("Korvelin could not start: " + why); };
     if (auto built = os::frame::build(window_config(), std::move(hooks)); !built)
-        fatal("Korvelin could not start: " + built.error().message);
+        core::fatal("Korvelin could not start: " + built.error().message);
     return os::frame::run();
 }
 

@@ -1,7 +1,6 @@
 // The main program's start: the command-line modes, the WebView2 check, the Narvo-only window, single
 // instance, the framework with its set-up hook, and the event loop.
 #pragma once
-#include "args.h"
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -42,10 +41,6 @@ ModeWork builtin_modes();
 // The exit code of the headless mode this command line asks for, after running it; nothing when the
 // command line is no mode (the window start). Modes count the arguments exactly, argument 0 included.
 std::optional<int> run_mode(const std::vector<std::string>& args, const ModeWork& work);
-
-// Any argument, argument 0 included, equals "--narvo-app".
-// "narvo" when any argument equals "--narvo-page", else "home".
-std::string start_page(const std::vector<std::string>& args);
 
 // The window and page configuration handed to the framework.
 os::frame::Config window_config();

@@ -1,10 +1,10 @@
-#include "commands.h"
+#include "app/src/mon/commands.h"
 
-#include "defender.h"
-#include "procs.h"
-#include "sample.h"
-#include "tools.h"
-#include "verdicts.h"
+#include "app/src/mon/defender.h"
+#include "app/src/mon/procs.h"
+#include "app/src/mon/sample.h"
+#include "app/src/mon/tools.h"
+#include "app/src/mon/verdicts.h"
 
 namespace mon::commands {
 

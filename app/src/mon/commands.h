@@ -1,7 +1,7 @@
 // The live monitor's commands: live readings, the temperature verdicts, the busiest programs, the
 // Defender scan and Windows' tools.
 #pragma once
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace mon::commands {
 

@@ -1,10 +1,10 @@
-#include "defender.h"
+#include "app/src/mon/defender.h"
 
 #include <atomic>
 #include <charconv>
 #include <system_error>
 
-#include "main/show.h"
+#include "app/src/core/show.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
@@ -107,7 +107,7 @@ std::atomic<bool> scanning{false};
 
 cmd::Answer run_scan(const std::function<ScanAnswer()>& scan) {
     if (scanning.exchange(true)) return std::unexpected(std::string(scan_busy));
-    (void)shell::emit("defender", "\"scanning\"");
+    (void)core::emit("defender", "\"scanning\"");
     ScanAnswer r = std::unexpected(std::string(scan_failed));
     try {
         r = scan();
@@ -115,7 +115,7 @@ cmd::Answer run_scan(const std::function<ScanAnswer()>& scan) {
         // the answer stays the fixed sentence; the flag is cleared below either way
     }
     scanning.store(false);
-    (void)shell::emit("defender", "\"done\"");
+    (void)core::emit("defender", "\"done\"");
     if (!r) return std::unexpected(std::move(r.error()));
     return to_json(*r);
 }

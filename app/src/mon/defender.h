@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace mon {
 

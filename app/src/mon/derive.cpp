@@ -1,9 +1,9 @@
-#include "derive.h"
+#include "app/src/mon/derive.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "text/text.h"
+#include "app/src/text/text.h"
 
 namespace mon {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "nvapi_records.h"
+#include "app/src/mon/nvapi_records.h"
+#include "app/src/mon/sample.h"
 #include "platform/os/pdh.h"
 #include "platform/os/processor.h"
-#include "sample.h"
 
 namespace mon {
 

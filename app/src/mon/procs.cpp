@@ -1,4 +1,4 @@
-#include "procs.h"
+#include "app/src/mon/procs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include <thread>
 #include <unordered_map>
 
+#include "app/src/mon/text.h"
+#include "app/src/text/text.h"
 #include "platform/os/netif.h"
 #include "platform/os/process.h"
 #include "platform/os/process_info.h"
 #include "platform/os/processor.h"
 #include "platform/os/text.h"
 #include "platform/os/version_info.h"
-#include "text.h"
-#include "text/text.h"
 
 namespace mon {
 

@@ -1,9 +1,9 @@
-#include "sample.h"
+#include "app/src/mon/sample.h"
 
 #include <cmath>
 
-#include "sensors.h"
-#include "text.h"
+#include "app/src/mon/sensors.h"
+#include "app/src/mon/text.h"
 
 namespace mon {
 

@@ -1,12 +1,12 @@
-#include "sensors.h"
+#include "app/src/mon/sensors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
+#include "app/src/text/text.h"
 #include "platform/os/display_devices.h"
 #include "platform/os/nvapi.h"
-#include "text/text.h"
 
 namespace mon {
 

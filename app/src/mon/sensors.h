@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "derive.h"
+#include "app/src/mon/derive.h"
+#include "app/src/mon/sample.h"
 #include "platform/os/pdh.h"
 #include "platform/os/processor.h"
-#include "sample.h"
 
 namespace mon {
 

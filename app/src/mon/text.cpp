@@ -1,4 +1,4 @@
-#include "text.h"
+#include "app/src/mon/text.h"
 
 #include <charconv>
 #include <cmath>

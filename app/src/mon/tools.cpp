@@ -1,8 +1,8 @@
-#include "tools.h"
+#include "app/src/mon/tools.h"
 
+#include "app/src/text/text.h"
 #include "platform/os/process.h"
 #include "platform/os/text.h"
-#include "text/text.h"
 
 namespace mon {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 #include "platform/os/error.h"
 #include "platform/os/system_dir.h"
 

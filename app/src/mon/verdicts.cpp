@@ -1,4 +1,4 @@
-#include "verdicts.h"
+#include "app/src/mon/verdicts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "derive.h"
+#include "app/src/mon/derive.h"
 
 namespace mon {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "diag/check.h"
-#include "sample.h"
+#include "app/src/diag/check.h"
+#include "app/src/mon/sample.h"
 
 namespace mon {
 

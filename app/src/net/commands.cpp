@@ -1,8 +1,8 @@
-#include "commands.h"
+#include "app/src/net/commands.h"
 
-#include "games/catalogue.h"
-#include "load.h"
-#include "servers.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/net/load.h"
+#include "app/src/net/servers.h"
 
 namespace net {
 

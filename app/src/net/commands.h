@@ -2,7 +2,7 @@
 #pragma once
 #include <atomic>
 
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace net {
 

@@ -1,8 +1,8 @@
-#include "echo.h"
+#include "app/src/net/echo.h"
 
 #include <chrono>
 
-#include "../../../platform/os/sock.h"
+#include "platform/os/sock.h"
 
 namespace net {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "netsec/ping.h"
-#include "system.h"
+#include "app/src/net/system.h"
+#include "app/src/netsec/ping.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "http.h"
+#include "app/src/net/http.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "system.h"
+#include "app/src/net/system.h"
 
 namespace net {
 

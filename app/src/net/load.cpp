@@ -1,11 +1,11 @@
-#include "load.h"
+#include "app/src/net/load.h"
 
 #include <algorithm>
 #include <cmath>
 #include <system_error>
 #include <thread>
 
-#include "echo.h"
+#include "app/src/net/echo.h"
 
 namespace net {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system.h"
+#include "app/src/net/system.h"
 
 namespace net {
 

@@ -1,14 +1,14 @@
-#include "servers.h"
+#include "app/src/net/servers.h"
 
 #include <algorithm>
 #include <system_error>
 #include <thread>
 #include <tuple>
 
-#include "companion/src/config/store.h"
-#include "echo.h"
-#include "games/catalogue.h"
-#include "http.h"
+#include "app/src/games/catalogue.h"
+#include "app/src/net/echo.h"
+#include "app/src/net/http.h"
+#include "lib/config/store.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "system.h"
+#include "app/src/net/system.h"
 
 #include <thread>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/os/transfer.h"
 #include "platform/os/icmp.h"
+#include "platform/os/transfer.h"
 
 namespace net {
 

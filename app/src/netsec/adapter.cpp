@@ -1,4 +1,4 @@
-#include "adapter.h"
+#include "app/src/netsec/adapter.h"
 
 #include <algorithm>
 

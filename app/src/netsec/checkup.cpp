@@ -1,10 +1,10 @@
-#include "checkup.h"
+#include "app/src/netsec/checkup.h"
 
-#include "adapter.h"
+#include "app/src/netsec/adapter.h"
+#include "app/src/netsec/rows.h"
 #include "platform/os/registry.h"
 #include "platform/os/security.h"
 #include "platform/os/wlan.h"
-#include "rows.h"
 
 namespace netsec {
 

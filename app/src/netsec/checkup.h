@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/check.h"
+#include "app/src/diag/check.h"
 
 namespace netsec {
 

@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "app/src/netsec/commands.h"
 
-#include "checkup.h"
-#include "ping.h"
+#include "app/src/netsec/checkup.h"
+#include "app/src/netsec/ping.h"
 
 namespace netsec {
 

@@ -1,6 +1,6 @@
 // Commands of the network and security checkup and the ping check.
 #pragma once
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace netsec {
 

@@ -1,10 +1,10 @@
-#include "ping.h"
+#include "app/src/netsec/ping.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "adapter.h"
-#include "net/echo.h"
+#include "app/src/net/echo.h"
+#include "app/src/netsec/adapter.h"
 
 namespace netsec {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "diag/check.h"
-#include "net/system.h"
+#include "app/src/diag/check.h"
+#include "app/src/net/system.h"
 
 namespace netsec {
 

@@ -1,9 +1,9 @@
-#include "rows.h"
+#include "app/src/netsec/rows.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "net/echo.h"
+#include "app/src/net/echo.h"
 
 namespace netsec {
 

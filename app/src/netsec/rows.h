@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter.h"
-#include "diag/check.h"
+#include "app/src/diag/check.h"
+#include "app/src/netsec/adapter.h"
 #include "platform/os/wlan.h"
 
 namespace netsec {

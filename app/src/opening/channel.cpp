@@ -1,4 +1,4 @@
-#include "channel.h"
+#include "app/src/opening/channel.h"
 
 #include <condition_variable>
 #include <deque>

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "channel.h"
-#include "main/dispatch.h"
-#include "main/show.h"
+#include "app/src/cmd/dispatch.h"
+#include "app/src/core/show.h"
+#include "app/src/opening/channel.h"
 
 namespace opening {
 
@@ -18,11 +18,11 @@ cmd::Answer ready(const cmd::Args& a);
 // The window "main" as `ready` sees it.
 struct MainWindow {
     std::function<bool()> exists;
-    std::function<std::optional<shell::MainRect>()> outer;  // nothing when the window cannot tell
+    std::function<std::optional<core::MainRect>()> outer;  // nothing when the window cannot tell
     std::function<void()> show;
     std::function<void()> focus;
 };
-// The window through the framework's hooks (main/show.h).
+// The window through the framework's hooks (core/show.h).
 MainWindow main_window();
 
 // What `ready` does after its argument check: with `slot` filled, sends the rectangle and waits for

@@ -4,14 +4,14 @@
 #pragma once
 #include <functional>
 
-#include "channel.h"
+#include "app/src/opening/channel.h"
 
 namespace opening {
 
 // Normal window mode, at start-up, once: creates the opening channel, puts its sending end into
 // SENDER and starts the animation on a detached thread with the receiving end. Call it after making
 // the process DPI aware and before building the window (the animation runs until the page's `ready`
-// or its 12-second give-up, then shows the main window through shell::show_main).
+// or its 12-second give-up, then shows the main window through core::show_main).
 // Failing to start the thread is fatal (crash note).
 void start();
 

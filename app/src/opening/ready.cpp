@@ -1,13 +1,13 @@
-#include "commands.h"
+#include "app/src/opening/commands.h"
 
 namespace opening {
 
 MainWindow main_window() {
     return {
-        [] { return shell::has_main(); },
-        [] { return shell::main_rect(); },
-        [] { shell::show_main(); },
-        [] { shell::focus_main(); },
+        [] { return core::has_main(); },
+        [] { return core::main_rect(); },
+        [] { core::show_main(); },
+        [] { core::focus_main(); },
     };
 }
 

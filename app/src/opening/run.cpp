@@ -3,11 +3,11 @@
 #include <system_error>
 #include <thread>
 
-#include "main/fatal.h"
-#include "main/show.h"
-#include "opening.h"
+#include "app/src/core/fatal.h"
+#include "app/src/core/show.h"
+#include "app/src/opening/opening.h"
+#include "app/src/opening/scene.h"
 #include "platform/os/layered.h"
-#include "scene.h"
 
 namespace opening {
 
@@ -87,7 +87,7 @@ Clock& steady_clock() {
     return c;
 }
 
-Summary run(Receiver rx) { return run(std::move(rx), steady_clock(), [] { return shell::show_main(); }); }
+Summary run(Receiver rx) { return run(std::move(rx), steady_clock(), [] { return core::show_main(); }); }
 
 Summary run(Receiver rx, Clock& clock, const std::function<bool()>& show_main) {
     Summary out;
@@ -135,7 +135,7 @@ void start() {
     try {
         std::thread([rx = std::move(rx)]() mutable { run(std::move(rx)); }).detach();
     } catch (const std::system_error& e) {
-        shell::fatal(std::string("the opening animation could not start: ") + e.what());
+        core::fatal(std::string("the opening animation could not start: ") + e.what());
     }
 }
 

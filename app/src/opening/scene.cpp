@@ -1,4 +1,4 @@
-#include "scene.h"
+#include "app/src/opening/scene.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "companion/src/draw/gradient.h"
-#include "companion/src/draw/raster.h"
+#include "lib/draw/gradient.h"
+#include "lib/draw/raster.h"
 
 namespace opening {
 

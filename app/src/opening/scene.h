@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "companion/src/draw/paint.h"
-#include "companion/src/draw/path.h"
-#include "companion/src/draw/pixmap.h"
+#include "lib/draw/paint.h"
+#include "lib/draw/path.h"
+#include "lib/draw/pixmap.h"
 #include "platform/os/layered.h"
 
 namespace opening {

@@ -1,11 +1,11 @@
-#include "text.h"
+#include "app/src/text/text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
 
-#include "../../../platform/os/text.h"
-#include "unicode_case.h"
+#include "app/src/text/unicode_case.h"
+#include "platform/os/text.h"
 
 namespace text {
 

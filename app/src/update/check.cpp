@@ -1,12 +1,12 @@
-#include "check.h"
+#include "app/src/update/check.h"
 
 #include <atomic>
 #include <chrono>
 
-#include "../../../platform/os/files.h"
-#include "../../../platform/os/process.h"
-#include "main/product.h"
-#include "web/web.h"
+#include "app/src/core/product.h"
+#include "app/src/web/web.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
 
 namespace update {
 
@@ -138,7 +138,7 @@ json state() {
     auto s = load();
     auto r = ready_info(s);
     json j = json::object();
-    j["version"] = shell::VERSION;
+    j["version"] = core::VERSION;
     j["auto"] = s.auto_;
     j["last_check"] = s.last;
     if (r) {

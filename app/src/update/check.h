@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "update.h"
+#include "app/src/update/update.h"
 
 namespace update {
 

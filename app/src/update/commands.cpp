@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "app/src/update/commands.h"
 
-#include "check.h"
-#include "main/show.h"
+#include "app/src/core/show.h"
+#include "app/src/update/check.h"
 
 namespace update {
 
@@ -9,7 +9,7 @@ cmd::Answer update_check(const cmd::Args& a) { return to_json(check(a.flag("forc
 
 cmd::Answer update_install(const cmd::Args&) {
     if (auto r = install(); !r) return std::unexpected(r.error());
-    shell::exit_app(0);  // the window closes while the installer runs
+    core::exit_app(0);  // the window closes while the installer runs
 }
 
 cmd::Answer update_auto(const cmd::Args& a) {

@@ -1,6 +1,6 @@
 // The update commands of the page.
 #pragma once
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace update {
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../platform/os/files.h"
-#include "update.h"
+#include "app/src/update/update.h"
+#include "lib/config/config.h"
+#include "platform/os/files.h"
 
 namespace update {
 

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <span>
 
-#include "../../../companion/src/config/config.h"
-#include "../../../companion/src/config/store.h"
-#include "main/product.h"
-#include "test_key.h"
-#include "update.h"
-#include "web/web.h"
+#include "app/src/core/product.h"
+#include "app/src/update/test_key.h"
+#include "app/src/update/update.h"
+#include "app/src/web/web.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
 
 #ifndef KORVELIN_UPDATE_HOST
 #error "KORVELIN_UPDATE_HOST must be defined by the build (app/CMakeLists.txt)"
@@ -254,7 +254,7 @@ std::optional<std::array<std::uint32_t, 3>> parse_version(std::string_view v) {
 
 bool is_newer(std::string_view v) {
     auto candidate = parse_version(v);
-    auto own = parse_version(shell::VERSION);
+    auto own = parse_version(core::VERSION);
     return candidate && own && *candidate > *own;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "../../../platform/os/installer_files.h"
+#include "platform/os/installer_files.h"
 
 namespace update {
 

@@ -1,10 +1,10 @@
 #include <utility>
 
-#include "../../../platform/os/http.h"
-#include "../../../platform/os/text.h"
-#include "main/product.h"
-#include "request_parts.h"
-#include "web.h"
+#include "app/src/core/product.h"
+#include "app/src/web/request_parts.h"
+#include "app/src/web/web.h"
+#include "platform/os/http.h"
+#include "platform/os/text.h"
 
 namespace web {
 
@@ -47,7 +47,7 @@ std::expected<Response, std::string> request(std::string_view method, std::strin
     auto target = check_url(url);
     if (!target) return std::unexpected(std::string("Not a safe address."));
     std::string verb(method), data(body), type(content_type);
-    auto agent = shell::user_agent();
+    auto agent = core::user_agent();
     for (int hops = 0;; ++hops) {
         auto headers = header_block(type);
         auto r = os::http::send({verb, target->host, target->path, headers, data, agent, max});

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "web.h"
+#include "app/src/web/web.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "web.h"
+#include "app/src/web/web.h"
 
 namespace web {
 

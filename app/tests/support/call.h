@@ -3,7 +3,7 @@
 #include <future>
 #include <string>
 
-#include "main/dispatch.h"
+#include "app/src/cmd/dispatch.h"
 
 namespace testing_support {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "../../../platform/sim/http_test.h"
-#include "../../../platform/tests/support/testing.h"
+#include "platform/sim/http_test.h"
+#include "platform/tests/support/testing.h"
 
 namespace update_testing {
 

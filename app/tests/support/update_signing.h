@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "update/check.h"
-#include "update/test_key.h"
-#include "update/update.h"
+#include "app/src/update/check.h"
+#include "app/src/update/test_key.h"
+#include "app/src/update/update.h"
 
 namespace update {
 // Replies print as their JSON in test failures.

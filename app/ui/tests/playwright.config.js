@@ -3,7 +3,7 @@ const { defineConfig } = require('@playwright/test');
 
 module.exports = defineConfig({
   testDir: '.',
-  testMatch: ['*.spec.js', '*.test.js'],
+  testMatch: '*.test.js',
   timeout: 30000,
   workers: 3,
   fullyParallel: true,

@@ -1,6 +1,6 @@
-#include "checkup_registry.h"
+#include "platform/sim/state/checkup_registry.h"
 
-#include "../machine.h"
+#include "platform/sim/machine.h"
 
 namespace sim {
 

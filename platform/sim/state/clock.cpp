@@ -1,6 +1,6 @@
-#include "clock.h"
+#include "platform/sim/state/clock.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "defender.h"
+#include "platform/sim/state/defender.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

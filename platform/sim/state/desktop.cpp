@@ -1,6 +1,6 @@
-#include "desktop.h"
+#include "platform/sim/state/desktop.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

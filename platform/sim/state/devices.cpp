@@ -1,7 +1,7 @@
-#include "devices.h"
+#include "platform/sim/state/devices.h"
 
-#include "../machine.h"
-#include "json_fields.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

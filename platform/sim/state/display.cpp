@@ -1,6 +1,6 @@
-#include "display.h"
+#include "platform/sim/state/display.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "drives.h"
+#include "platform/sim/state/drives.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "filesys.h"
+#include "platform/sim/state/filesys.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
-#include "firmware.h"
+#include "platform/sim/state/firmware.h"
 
-#include "../hex.h"
-#include "../machine.h"
-#include "json_fields.h"
+#include "platform/sim/hex.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

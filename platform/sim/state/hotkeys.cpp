@@ -1,6 +1,6 @@
-#include "hotkeys.h"
+#include "platform/sim/state/hotkeys.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "live.h"
+#include "platform/sim/state/live.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "memory.h"
+#include "platform/sim/state/memory.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

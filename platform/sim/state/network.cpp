@@ -1,7 +1,7 @@
-#include "network.h"
+#include "platform/sim/state/network.h"
 
-#include "../machine.h"
-#include "json_fields.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "nvidia.h"
+#include "platform/sim/state/nvidia.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "power.h"
+#include "platform/sim/state/power.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "processes.h"
+#include "platform/sim/state/processes.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

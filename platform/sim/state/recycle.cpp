@@ -1,6 +1,6 @@
-#include "recycle.h"
+#include "platform/sim/state/recycle.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

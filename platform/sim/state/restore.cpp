@@ -1,6 +1,6 @@
-#include "restore.h"
+#include "platform/sim/state/restore.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

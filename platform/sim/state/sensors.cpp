@@ -1,9 +1,9 @@
-#include "sensors.h"
+#include "platform/sim/state/sensors.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

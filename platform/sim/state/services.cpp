@@ -1,6 +1,6 @@
-#include "services.h"
+#include "platform/sim/state/services.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

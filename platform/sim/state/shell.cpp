@@ -1,6 +1,6 @@
-#include "shell.h"
+#include "platform/sim/state/shell.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

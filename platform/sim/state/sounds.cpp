@@ -1,6 +1,6 @@
-#include "sounds.h"
+#include "platform/sim/state/sounds.h"
 
-#include "json_fields.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

@@ -1,10 +1,10 @@
-#include "versions.h"
+#include "platform/sim/state/versions.h"
 
 #include <array>
 #include <string>
 
-#include "../../os/text.h"
-#include "json_fields.h"
+#include "platform/os/text.h"
+#include "platform/sim/state/json_fields.h"
 
 namespace sim {
 

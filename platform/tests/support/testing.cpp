@@ -1,4 +1,4 @@
-#include "testing.h"
+#include "platform/tests/support/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../../os/env.h"
+#include "platform/os/env.h"
 
 namespace testing_support {
 

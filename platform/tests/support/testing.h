@@ -37,7 +37,7 @@ private:
 
 void set_env(const std::string& name, const std::optional<std::string>& value);
 
-// Bytes of a test fixture file, path relative to the source tree ("companion/tests/data/x.png").
+// Bytes of a test fixture file, path relative to the source tree ("lib/tests/data/x.png").
 std::string fixture(const std::string& relative);
 
 // Writes bytes to a file (creating parent folders); for arranging test trees.

@@ -1,0 +1,54 @@
+#include "app/src/companion/control.h"
+
+#include "lib/config/screens.h"
+#include "platform/os/env.h"
+#include "platform/os/programs.h"
+
+namespace companion {
+
+std::vector<std::string> narvo_args(bool preview) {
+    if (preview) return {"--try", "8"};
+    return {"--start"};
+}
+
+std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview) {
+    if (!program.has_parent_path()) return std::unexpected(std::string(NARVO_MISSING));
+    auto exe = program.parent_path() / std::string(NARVO_EXE);
+    if (!os::proc::present(exe)) return std::unexpected(std::string(NARVO_MISSING));
+    // the child inherits our environment (and so the data folder) and working folder
+    auto r = os::proc::start({exe, narvo_args(preview), "open", false});
+    if (!r) return std::unexpected(r.error().text());
+    return {};
+}
+
+std::expected<void, std::string> launch_narvo(bool preview) { return launch_narvo_beside(os::exe_path(), preview); }
+
+void close_narvo() {
+    if (auto w = os::window::find(NARVO_CLASS)) (void)os::window::post(*w, os::window::msg_close, 0, 0);
+}
+
+bool narvo_running() { return os::window::find(NARVO_CLASS).has_value(); }
+
+bool reload_narvo() {
+    auto w = os::window::find(NARVO_CLASS);
+    if (!w) return false;
+    (void)os::window::post(*w, MSG_RELOAD, 0, 0);  // the companion may be ending; nothing to do then
+    return true;
+}
+
+nlohmann::ordered_json narvo_status() {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["on"] = narvo_running();
+    auto screens = nlohmann::ordered_json::array();
+    for (auto& s : win::screens::list()) {
+        nlohmann::ordered_json e = nlohmann::ordered_json::object();
+        e["name"] = s.name;
+        e["rc"] = {s.x, s.y, s.w, s.h};
+        e["main"] = s.primary;
+        screens.push_back(std::move(e));
+    }
+    j["screens"] = std::move(screens);
+    return j;
+}
+
+}  // namespace companion

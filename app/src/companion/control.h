@@ -1,0 +1,43 @@
+// Companion control: start Narvo.exe from the program's own folder, stop it, tell it to reload, and the
+// status the page polls. Korv Mode starts and stops the companion through the same functions.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/process.h"
+
+namespace companion {
+
+// The companion's hidden main window exists exactly while it runs.
+inline constexpr std::string_view NARVO_CLASS = "KorvelinNarvo";
+inline constexpr std::string_view NARVO_EXE = "Narvo.exe";
+// WM_APP+2: reread narvo.json and the pictures.
+inline constexpr std::uint32_t MSG_RELOAD = os::window::msg_app + 2;
+inline constexpr std::string_view NARVO_MISSING = "Narvo.exe is missing. Please install Korvelin again.";
+
+// "--try" "8" for an eight-second preview, else "--start".
+std::vector<std::string> narvo_args(bool preview);
+
+// Starts Narvo.exe beside the running program without waiting for it; the companion's own single
+// instance decides what a second start does. Errors: NARVO_MISSING, or the system's text of the start.
+std::expected<void, std::string> launch_narvo(bool preview);
+// The same beside `program` (the path of the running executable; tests give another).
+std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview);
+
+// Posts WM_CLOSE to the companion's window when it runs; waits for nothing, reports nothing.
+void close_narvo();
+// Whether the companion's window exists.
+bool narvo_running();
+// Posts WM_APP+2 to the companion's window when it runs; false when it does not.
+bool reload_narvo();
+
+// Status: {"on": the companion runs, "screens": [{"name", "rc": [x, y, w, h], "main"}...]} with the
+// monitors in the system's enumeration order.
+nlohmann::ordered_json narvo_status();
+
+}  // namespace companion

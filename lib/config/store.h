@@ -1,0 +1,44 @@
+// State files: pretty and compact JSON as the program writes them, strict reading, and the atomic save
+// that every owner of a file in the data folder uses.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/error.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+// Two-space indentation, keys in insertion order, non-ASCII as it is, no line break at the end.
+std::string pretty(const json& j);
+// No blanks at all.
+std::string compact(const json& j);
+
+// Parses a whole text the way the program reads its files: valid UTF-8, no byte-order mark, only space,
+// tab, line feed and carriage return after the value, nesting at most `max_depth` deep. Nothing on error.
+std::optional<json> parse(std::string_view text, int max_depth = 64);
+
+// True when an object (at the top level of `text`) repeats a key; used by readers that refuse duplicates.
+bool has_duplicate_top_keys(std::string_view text);
+
+// The file's bytes, or nothing when it is missing or cannot be read.
+std::optional<std::string> read(const fs::path& path);
+
+// Writes `bytes` to folder/name atomically: creates the folder and its parents, then replaces the file
+// through a temporary file of its own and one replacing rename. Before replacing, an existing file that
+// `readable` rejects is moved aside to "<name>.bad-<unix seconds>", so a file we could not read is never
+// silently lost. The error is the system's ("... (os error N)" through Error::text).
+os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
+                      const std::function<bool(std::string_view)>& readable = {});
+
+// Moves path aside to "<name>.bad-<unix seconds>" (a number is added if that name is taken); gives the
+// new path, or nothing when the rename failed.
+std::optional<fs::path> keep_aside(const fs::path& path);
+
+}  // namespace store
