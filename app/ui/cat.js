@@ -957,7 +957,7 @@
   }
 
   Object.assign(Cat, {
-    S, CW, CH, FLOOR, BREEDS, COATS, EYES, PATS, ACC, NAPS, NK, BEDS, LOOK, POSE, DUR, seeded, has,
+    S, CW, CH, FLOOR, BREEDS, COATS, EYES, PATS, ACC, NAPS, NK, BEDS, LOOK, POSE, DUR, seeded, has, hex, mix,
     MAT: { F, CR, M, PINK, DARK, WHITE, D, EYE, RED, GOLD, BLUSH, CUSH, CUSH2 },
   });
   window.Cat = Cat;

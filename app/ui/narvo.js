@@ -452,7 +452,7 @@
 
   // ---- Swatches and thumbnails ------------------------------------------------------------------
 
-  const rgbOf = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  const rgbOf = Cat.hex;
   const css = (c, a = 1) => `rgba(${c[0]},${c[1]},${c[2]},${a})`;
   const swatch = (k) => {
     if (k === 'black') return '#000';
@@ -946,7 +946,7 @@
   q('#nv-text').value = I.text;
   Object.assign(AP, { saveSoon, flush, narvoSwitch, plan, texts });
   AP.nv = {
-    GR, CL, MI, PR, NEON, BALLC, SP, SZ, FI, IC, L, I, get U() { return U; }, SV,
+    GR, CL, MI, PR, NEON, BALLC, SP, SZ, FI, IC, L, I, get U() { return U; }, SV, canvas, css,
     isPhoto, maskOf, fullOf, iconMask, textMask, fit, shapeOf, bakeCat, bakeIcon, bakeArt, cfg, header, light, draw, pics, dvd,
   };
 })();

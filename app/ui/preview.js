@@ -14,9 +14,9 @@
 
   // ---- Colours ----------------------------------------------------------------------------------
 
-  const mixc = (a, b, t) => [0, 1, 2].map((i) => Math.round(a[i] + (b[i] - a[i]) * t));
-  const css = (c, a = 1) => `rgba(${c[0]},${c[1]},${c[2]},${a})`;
-  const rgbOf = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  const mixc = Cat.mix;
+  const rgbOf = Cat.hex;
+  const { css, canvas } = N;
   // The hue wheel both the RGB wave and the rainbow use: lightness l, amplitude a.
   const hue = (h, l, a) => [0, 8, 4].map((n) => {
     const q = (n + h / 30) % 12;
@@ -29,13 +29,6 @@
     return rgbOf(NEON[I.c % 8]);
   };
   const palette = () => (I.ico === 'sun' ? css(BALLC[I.c % 8]) : NEON[I.c % 8]);
-
-  const canvas = (w, h) => {
-    const c = document.createElement('canvas');
-    c.width = Math.max(1, Math.round(w));
-    c.height = Math.max(1, Math.round(h));
-    return c;
-  };
 
   // ---- The ball ---------------------------------------------------------------------------------
 

@@ -6,18 +6,14 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const { start } = require('./program');
-const { door, entered, readJson } = require('./helpers');
+const { door, entered, readJson, openPage, narvoCtl } = require('./helpers');
 const { decode, fnv, companionReads, photo, sticker, claims, fileBytes } = require('./pictures');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
-const ctl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
-const narvo = async (page) => {
-  await page.goto(app.url);
-  await entered(page);
-  await page.click('#tb-narvo');
-};
+const ctl = narvoCtl;
+const narvo = (page) => openPage(page, app.url, 'narvo');
 const px = (img, x, y) => Array.from(img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 4));
 const saves = (d) => d.args('save_narvo');
 const lastSave = (d) => saves(d)[saves(d).length - 1];

@@ -5,7 +5,7 @@ const { test } = require('@playwright/test');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');
-const { entered } = require('./helpers');
+const { entered, openPage, narvoCtl } = require('./helpers');
 
 const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
 
@@ -17,7 +17,7 @@ test.beforeEach(async () => {
 test.afterEach(async () => { await app.stop(); });
 
 const shot = (page, name) => page.screenshot({ path: path.join(OUT, `${name}.png`) });
-const ctl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
+const ctl = narvoCtl;
 
 for (const [w, h] of [[720, 620], [1920, 1080]]) {
   test(`the Narvo page and the studio at ${w} x ${h}`, async ({ page }) => {

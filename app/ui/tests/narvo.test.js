@@ -4,17 +4,13 @@
 // the eight-second try.
 const { test, expect } = require('@playwright/test');
 const { start } = require('./program');
-const { door, bootAs, entered, readJson } = require('./helpers');
+const { door, bootAs, entered, readJson, openPage, narvoCtl } = require('./helpers');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
-const ctl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
-const narvo = async (page) => {
-  await page.goto(app.url);
-  await entered(page);
-  await page.click('#tb-narvo');
-};
+const ctl = narvoCtl;
+const narvo = (page) => openPage(page, app.url, 'narvo');
 const setInput = (page, sel, value) => page.$eval(sel, (e, v) => {
   e.value = v;
   e.dispatchEvent(new Event('input', { bubbles: true }));

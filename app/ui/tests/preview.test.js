@@ -3,19 +3,17 @@
 // moves while another page is shown.
 const { test, expect } = require('@playwright/test');
 const { start } = require('./program');
-const { entered } = require('./helpers');
+const { entered, openPage, narvoCtl } = require('./helpers');
 
 let app;
 test.beforeAll(async () => { app = await start(); });
 test.afterAll(async () => { await app.stop(); });
 test.beforeEach(async ({ page }) => {
-  await page.goto(app.url);
-  await entered(page);
-  await page.click('#tb-narvo');
+  await openPage(page, app.url, 'narvo');
   await page.waitForTimeout(700);
 });
 
-const ctl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
+const ctl = narvoCtl;
 const bgPixels = (page) => page.$eval('#nv-scr .bg', (c) => c.toDataURL());
 const catPixels = (page) => page.$eval('#nv-scr .cat', (c) => c.toDataURL());
 const icon = (page) => page.$eval('#nv-scr .ico', (c) => c.style.transform);
