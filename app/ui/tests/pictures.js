@@ -48,12 +48,23 @@ const sticker = (n = 200) => png(n, n, (x, y) => {
   return d < n * 0.36 ? [240, 90 + (x % 50), 60, 255] : [0, 0, 0, 0];
 });
 
+// CRC-32 of PNG chunks (Node's zlib has one only from version 20.15).
+const CRC = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (buf) => {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
 const chunk = (type, data) => {
   const len = Buffer.alloc(4);
   len.writeUInt32BE(data.length);
   const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
   const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(body));
+  crc.writeUInt32BE(crc32(body));
   return Buffer.concat([len, body, crc]);
 };
 // A small, valid-looking PNG file whose header claims w x h pixels (a decompression bomb's shape).
