@@ -10,7 +10,6 @@
   const { call, say, mkE, esc, $, tone, store } = AP;
   const has = Cat.has;
   const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const pv = () => AP.pv || null;
 
   // ---- Tables (the companion draws with the same numbers) ----------------------------------------
 
@@ -85,7 +84,7 @@
   let U = null;  // the upload: { cv (scaled, trimmed unless flat), flat }
   // Save state. The pictures are wanted while `want` differs from `done` (the mark), or when the centre
   // differs from the last centre a save decided; both move only when save_narvo has answered.
-  const SV = { ready: false, want: 1, done: 0, last: null, timer: 0, chain: Promise.resolve(), runs: 0 };
+  const SV = { ready: false, want: 1, done: 0, last: null, timer: 0, chain: Promise.resolve() };
   const S = AP.S;
   const RGB6 = /^#[0-9a-fA-F]{6}$/;
   const TYPES = ['image/png', 'image/jpeg', 'image/webp', 'image/gif', 'image/svg+xml'];
@@ -333,16 +332,16 @@
     SV.timer = 0;
     store('korvelin-narvo', { ico: I.ico, fin: I.fin, spd: I.spd, size: I.size, text: I.text, keep: I.keep });
     const run = async () => {
+      // a text icon waits (a moment at most) for its face
+      if (L.mid === 'dvd' && I.ico === 'text') await Promise.race([textFont, new Promise((ok) => setTimeout(ok, 1500))]);
       const want = SV.want;
       const mid = L.mid;
       const pics = want !== SV.done || mid !== SV.last;
-      if (pics && mid === 'dvd' && I.ico === 'text') await Promise.race([textFont, new Promise((ok) => setTimeout(ok, 1500))]);
       const c = cfg();
       let art = {};
       if (pics) {
         try { art = bakeArt(); } catch (e) { art = {}; }
       }
-      SV.runs++;
       try {
         await call('save_narvo', { cfg: c, art });
         if (pics) {

@@ -55,6 +55,31 @@ test('"Show me a corner hit" ends in the bottom right corner and counts it', asy
   }
 });
 
+test('the icon\'s size: a share of the screen\'s height, less for a text, a long text kept to 4 : 1', async ({ page }) => {
+  await page.click(ctl('mid', 'dvd'));
+  const box = () => page.evaluate(() => ({ ...window.AP.pv.box, mw: window.AP.pv.size[0], mh: window.AP.pv.size[1] }));
+  let b = await box();
+  expect(b.ih).toBeCloseTo(b.mh * 0.22, 6);
+  await page.click(ctl('size', 'l'));
+  b = await box();
+  expect(b.ih).toBeCloseTo(b.mh * 0.32, 6);
+  await page.click(ctl('ico', 'text'));
+  await page.fill('#nv-text', 'GG');
+  b = await box();
+  expect(b.ih).toBeCloseTo(b.mh * 0.32 * 0.62, 6);
+  // a very long text is set in a box at most four times as wide as high, and stays in half the screen
+  await page.fill('#nv-text', 'WWWWWWWWWWWW');
+  b = await box();
+  expect(b.iw / b.ih).toBeCloseTo(4, 1);
+  expect(b.iw).toBeLessThanOrEqual(b.mw / 2);
+  const baked = await page.evaluate(() => {
+    const N = window.AP.nv;
+    return N.bakeIcon(N.maskOf(), null, 'neon', true, false, false).icon.width;
+  });
+  expect(baked).toBeLessThanOrEqual(4 * 240 + 184);
+  expect(baked).toBeGreaterThan(4 * 240 + 180);
+});
+
 test('corners: both walls at once, or one wall close to the other', async ({ page }) => {
   const r = await page.evaluate(() => {
     const { I } = window.AP.nv;
