@@ -155,10 +155,13 @@ test.describe('pictures users pick', () => {
     await page.click('#nv-choose');
     await (await chooser).setFiles(file);
   };
-  const upTo = async (page) => {
+  // The upload choice with no picture yet: the chooser opens, and the "?" it shows is saved first.
+  const upTo = async (page, d) => {
     await page.click(ctl('mid', 'dvd'));
     const chooser = page.waitForEvent('filechooser');
     await page.click(ctl('ico', 'up'));
+    await expect.poll(() => saves(d).some((s) => s.art.icon)).toBe(true);
+    await page.waitForTimeout(300);
     return chooser;
   };
 
@@ -166,7 +169,7 @@ test.describe('pictures users pick', () => {
     app = await start();
     const d = await door(page);
     await narvo(page);
-    const chooser = await upTo(page);
+    const chooser = await upTo(page, d);
     const n = saves(d).length;
     await chooser.setFiles({ name: 'beach.png', mimeType: 'image/png', buffer: photo(200, 120) });
     await expect(page.locator('#nv-upnote')).toHaveText('Your picture keeps its colors, and the glow changes on every bounce.');
@@ -196,7 +199,7 @@ test.describe('pictures users pick', () => {
     app = await start();
     const d = await door(page);
     await narvo(page);
-    const chooser = await upTo(page);
+    const chooser = await upTo(page, d);
     const n = saves(d).length;
     await chooser.setFiles({ name: 'badge.png', mimeType: 'image/png', buffer: sticker(200) });
     await expect(page.locator('#nv-upnote')).toHaveText('See-through background found, so the whole icon changes color.');
@@ -247,7 +250,7 @@ test.describe('pictures users pick', () => {
       return btoa(s);
     }), 'base64');
     expect(jpeg.length).toBeLessThan(8000000);
-    const chooser = await upTo(page);
+    const chooser = await upTo(page, d);
     const n = saves(d).length;
     await chooser.setFiles({ name: 'DSC_0412.JPG', mimeType: 'image/jpeg', buffer: jpeg });
     await expect(page.locator('#nv-upnote')).toHaveText('Your picture keeps its colors, and the glow changes on every bounce.', { timeout: 15000 });
@@ -291,7 +294,7 @@ test.describe('pictures users pick', () => {
     app = await start();
     const d = await door(page);
     await narvo(page);
-    await (await upTo(page)).setFiles({
+    await (await upTo(page, d)).setFiles({
       name: 'moon.svg', mimeType: 'image/svg+xml',
       buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#fc6"/></svg>'),
     });

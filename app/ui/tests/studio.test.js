@@ -163,7 +163,9 @@ test('with reduced motion a pet shows at once; the breed thumbnails never move',
   });
   expect(t).toBeCloseTo(14 / 12, 6);
   const thumbs = () => page.evaluate(() => [...document.querySelectorAll('#p-cat .breed canvas')].map((c) => c.toDataURL()));
-  await expect.poll(async () => new Set(await thumbs()).size).toBe(8);
+  // drawn one a frame after the studio opens: wait until each has its cat
+  await expect.poll(() => page.evaluate(() => [...document.querySelectorAll('#p-cat .breed canvas')]
+    .every((c) => c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some((v, i) => i % 4 === 3 && v)))).toBe(true);
   const before = await thumbs();
   await page.waitForTimeout(1500);
   expect(await thumbs()).toEqual(before);
