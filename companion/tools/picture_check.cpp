@@ -1,16 +1,16 @@
-// narvo-picture-check <folder>: the companion's reading of the pictures in a data folder, as JSON, for
+// narvo-picture-check <folder>: what the companion makes of the pictures in a data folder, as JSON, for
 // the page tests. For each of cat.png, led.png, icon.png and photo.png that is there: whether
-// scene::png decodes it, its size, whether the companion takes it in place of its built-in picture,
-// and an FNV-1a hash of the decoded RGBA bytes (so a test can compare them with its own decoding).
+// scene::png decodes it, its size, an FNV-1a hash of the decoded RGBA bytes (so a test can compare
+// them with its own decoding), and whether scene::pictures, the companion's own reading for the
+// centre element that uses the file, takes it in place of its built-in picture.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "lib/config/pictures.h"
+#include "companion/src/scene/pictures.h"
 #include "lib/config/png.h"
+#include "lib/config/store.h"
 
 namespace {
 
@@ -25,6 +25,18 @@ std::string fnv(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
+// The settings under which the companion reads that file.
+config::Config reading(std::string_view name) {
+    config::Config c;
+    if (name == "led.png") c.mid = "led";
+    if (name == "icon.png" || name == "photo.png") {
+        c.mid = "dvd";
+        c.ball = false;
+        c.photo = name == "photo.png";
+    }
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,22 +44,22 @@ int main(int argc, char** argv) {
         std::fputs("usage: narvo-picture-check <data folder>\n", stderr);
         return 2;
     }
+    const std::filesystem::path folder = argv[1];
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const char* name : {"cat.png", "led.png", "icon.png", "photo.png"}) {
-        std::ifstream f(std::string(argv[1]) + "/" + name, std::ios::binary);
-        if (!f) continue;
-        std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        auto p = scene::png(bytes);
+    for (std::string_view name : {"cat.png", "led.png", "icon.png", "photo.png"}) {
+        auto bytes = store::read(folder / name);
+        if (!bytes) continue;
+        auto p = scene::png(*bytes);
         nlohmann::ordered_json r = {{"decoded", p.has_value()}};
         if (p) {
-            std::string n = name;
-            bool taken = n == "icon.png" ? scene::usable_icon(*p) : n == "photo.png" ? true : scene::usable_strip(*p);
+            auto got = scene::pictures(reading(name), folder);
+            auto& slot = name == "photo.png" ? got.extra : name == "icon.png" ? got.mask : got.sprite;
             r["width"] = p->width;
             r["height"] = p->height;
-            r["taken"] = taken;
+            r["taken"] = slot && slot->width == p->width && slot->height == p->height && slot->pixels == p->pixels;
             r["rgba"] = fnv(p->pixels);
         }
-        out[name] = r;
+        out[std::string(name)] = r;
     }
     std::puts(out.dump().c_str());
     return 0;

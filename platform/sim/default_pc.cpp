@@ -68,6 +68,7 @@ Machine default_pc() {
     defaults(m.nvdrs);
     defaults(m.hotkeys);
     defaults(m.sounds);
+    defaults(m.recorder);
     boost_places(m);
     return m;
 }

@@ -42,53 +42,6 @@ json korv_json(const Korv& k) {
     return j;
 }
 
-// Readers: keys in any order, unknown keys ignored, every key may be missing; a present key of the
-// wrong type fails the whole file.
-bool read_bool(const json& o, const char* key, bool& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-    return true;
-}
-
-bool read_text(const json& o, const char* key, std::string& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_opt_text(const json& o, const char* key, std::optional<std::string>& out) {
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_texts(const json& o, const char* key, std::vector<std::string>& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_array()) return false;
-    for (auto& x : *it) {
-        if (!x.is_string()) return false;
-        out.push_back(x.get<std::string>());
-    }
-    return true;
-}
-
-template <class T>
-bool read_unsigned(const json& o, const char* key, T& out, std::uint64_t max) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    auto n = json_unsigned(*it, max);
-    if (!n) return false;
-    out = T(*n);
-    return true;
-}
-
 std::optional<Saved> saved_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Saved s;

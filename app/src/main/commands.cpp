@@ -4,6 +4,7 @@
 #include "app/src/cmd/dispatch.h"
 
 // Module command headers, one per line:
+#include "app/src/bench/commands.h"
 #include "app/src/boost/commands.h"
 #include "app/src/cleanup/commands.h"
 #include "app/src/diag/commands.h"
@@ -17,7 +18,6 @@
 #include "app/src/update/commands.h"
 // #include "games/commands.h"
 // #include "gpu/commands.h"
-// #include "bench/commands.h"
 
 namespace cmd {
 
@@ -85,6 +85,13 @@ const Command commands[] = {
     {"korv_auto_get", Kind::worker, &korv_mode::cmd_korv_auto_get},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
+    {"bench_runs", Kind::sync, &bench::bench_runs},
+    {"bench_label", Kind::sync, &bench::bench_label},
+    {"bench_delete", Kind::sync, &bench::bench_delete},
+    {"bench_games", Kind::worker, &bench::bench_games},
+    {"bench_heavy", Kind::worker, &bench::bench_heavy},
+    {"bench_close", Kind::worker, &bench::bench_close},
+    {"bench_start", Kind::blocking, &bench::bench_start},
 
     {"", Kind::sync, nullptr},  // end marker, never matched (no call has an empty name that reaches here)
 };

@@ -12,12 +12,14 @@ void to_json(nlohmann::ordered_json& j, const Shell& v) {
     field(j, "launched", v.launched);
     field(j, "opened", v.opened);
     field(j, "decline_elevation", v.decline_elevation);
+    field(j, "end_refused", v.end_refused);
 }
 
 void from_json(const nlohmann::ordered_json& j, Shell& v) {
     take(j, "launched", v.launched);
     take(j, "opened", v.opened);
     take(j, "decline_elevation", v.decline_elevation);
+    take(j, "end_refused", v.end_refused);
 }
 
 void defaults(Shell& v) {
