@@ -6,14 +6,15 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const { start } = require('./program');
-const { door, entered, readJson, openPage, narvoCtl } = require('./helpers');
+const { door, entered, readJson, narvoCtl } = require('./helpers');
+const { openPage } = require('./pages');
 const { decode, fnv, companionReads, photo, sticker, claims, fileBytes } = require('./pictures');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
 const ctl = narvoCtl;
-const narvo = (page) => openPage(page, app.url, 'narvo');
+const narvo = (page) => openPage(page, app, 'narvo');
 const px = (img, x, y) => Array.from(img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 4));
 const saves = (d) => d.args('save_narvo');
 const lastSave = (d) => saves(d)[saves(d).length - 1];

@@ -82,14 +82,7 @@ function send(page, name, args) {
   return page.evaluate(([n, a]) => window.AP.call(n, a).then((ok) => ({ ok }), (err) => ({ err })), [name, args]);
 }
 
-// Opens the page, waits for its entrance and shows one of its pages (by its tab).
-async function openPage(page, url, tab) {
-  await page.goto(url);
-  await entered(page);
-  if (tab) await page.click(`#tb-${tab}`);
-}
-
 // A control of the Narvo page by its group and value.
 const narvoCtl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
 
-module.exports = { door, bootAs, entered, countSounds, readJson, send, openPage, narvoCtl };
+module.exports = { door, bootAs, entered, countSounds, readJson, send, narvoCtl };

@@ -1,11 +1,12 @@
 // Pictures of the Narvo page and the cat studio for a person to look at, at the smallest window and
-// at a full-HD one, written to build/page-shots/ (or KORVELIN_SHOTS). They check only that the page
-// gets there.
-const { test } = require('@playwright/test');
+// at a full-HD one, written to build/page-shots/ (or KORVELIN_SHOTS); each also checks that nothing
+// of the page sticks out or overlaps.
+const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');
-const { entered, openPage, narvoCtl } = require('./helpers');
+const { entered, narvoCtl } = require('./helpers');
+const { layoutFaults } = require('./pages');
 
 const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
 
@@ -16,12 +17,18 @@ test.beforeEach(async () => {
 });
 test.afterEach(async () => { await app.stop(); });
 
-const shot = (page, name) => page.screenshot({ path: path.join(OUT, `${name}.png`) });
+// The picture, and nothing of the page sticking out or overlapping. The preview is a picture of a
+// screen: its clock, rising letters and glowing icon overlap and run past its edge by design.
+const inPreview = (f) => f.includes('"z"') || f.startsWith('div.scr-in cuts');
+const shot = async (page, name) => {
+  await page.screenshot({ path: path.join(OUT, `${name}.png`) });
+  expect((await layoutFaults(page)).filter((f) => !inPreview(f)), name).toEqual([]);
+};
 const ctl = narvoCtl;
 
 for (const [w, h] of [[720, 620], [1920, 1080]]) {
   test(`the Narvo page and the studio at ${w} x ${h}`, async ({ page }) => {
-    test.setTimeout(60000);
+    test.setTimeout(90000);
     await page.setViewportSize({ width: w, height: h });
     await page.goto(app.url);
     await entered(page);

@@ -4,13 +4,14 @@
 // the eight-second try.
 const { test, expect } = require('@playwright/test');
 const { start } = require('./program');
-const { door, bootAs, entered, readJson, openPage, narvoCtl } = require('./helpers');
+const { door, bootAs, entered, readJson, narvoCtl } = require('./helpers');
+const { openPage } = require('./pages');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
 const ctl = narvoCtl;
-const narvo = (page) => openPage(page, app.url, 'narvo');
+const narvo = (page) => openPage(page, app, 'narvo');
 const setInput = (page, sel, value) => page.$eval(sel, (e, v) => {
   e.value = v;
   e.dispatchEvent(new Event('input', { bubbles: true }));

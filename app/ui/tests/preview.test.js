@@ -3,13 +3,14 @@
 // moves while another page is shown.
 const { test, expect } = require('@playwright/test');
 const { start } = require('./program');
-const { entered, openPage, narvoCtl } = require('./helpers');
+const { entered, narvoCtl } = require('./helpers');
+const { openPage } = require('./pages');
 
 let app;
 test.beforeAll(async () => { app = await start(); });
 test.afterAll(async () => { await app.stop(); });
 test.beforeEach(async ({ page }) => {
-  await openPage(page, app.url, 'narvo');
+  await openPage(page, app, 'narvo');
   await page.waitForTimeout(700);
 });
 

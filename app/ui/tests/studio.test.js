@@ -138,7 +138,8 @@ test('petting: a reaction never follows itself, also across the two cats; the st
   }
   expect(seen.filter((a, i) => i && a === seen[i - 1])).toEqual([]);
   expect(new Set(seen).size).toBe(6);
-  await page.click('#c1');
+  // a click on the canvas pets (a pointer coming near it first may draw a swat, so the click alone)
+  await page.$eval('#c1', (c) => c.click());
   expect(['pet', 'bump', 'roll', 'hop', 'stretch', 'look']).toContain(await page.evaluate(() => window.AP.cats.studio.act));
 
   for (const [label, act] of [['Flick tail', 'flick'], ['Loaf', 'loaf'], ['Nap', 'sleep'], ['Head bump', 'bump']]) {
