@@ -49,7 +49,6 @@ const maskWidth = (page, ico) => page.evaluate((k) => {
 }, ico);
 
 test('each centre sends its own picture, stored byte for byte and taken by the companion', async ({ page }) => {
-  test.setTimeout(60000);
   app = await start();
   const d = await door(page);
   await narvo(page);
@@ -222,7 +221,6 @@ test.describe('pictures users pick', () => {
   });
 
   test('a 6000 x 4000 JPEG, a PNG claiming 30000 x 30000, files that are no pictures, wrong types', async ({ page }) => {
-    test.setTimeout(60000);
     app = await start();
     await page.addInitScript(() => {
       window.__urls = 0;

@@ -28,7 +28,6 @@ const ctl = narvoCtl;
 
 for (const [w, h] of [[720, 620], [1920, 1080]]) {
   test(`the Narvo page and the studio at ${w} x ${h}`, async ({ page }) => {
-    test.setTimeout(90000);
     await page.setViewportSize({ width: w, height: h });
     await page.goto(app.url);
     await entered(page);

@@ -31,7 +31,6 @@ const screensAre = async (page, screens) => {
 };
 
 test('every look choice reaches narvo.json and comes back through boot', async ({ page, browser }) => {
-  test.setTimeout(60000);
   app = await start();
   await narvo(page);
   const steps = [
@@ -195,7 +194,6 @@ test.describe('screens', () => {
 });
 
 test('the switch starts and stops the companion; the try rests for 8 seconds', async ({ page }) => {
-  test.setTimeout(45000);
   app = await start();
   const d = await door(page);
   await narvo(page);

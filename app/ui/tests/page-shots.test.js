@@ -75,7 +75,6 @@ for (const size of SIZES) {
   });
 
   test(`My PC at ${tag}`, async ({ page }) => {
-    test.setTimeout(60000);
     fs.mkdirSync(OUT, { recursive: true });
     app = await start();
     // a controller for the controller check to show: a button held, the right stick resting off centre

@@ -31,7 +31,6 @@ const seed = (page) => page.addInitScript(() => {
 });
 
 test('the studio\'s choices reach every cat, stay for the next start and are baked for the companion', async ({ page }) => {
-  test.setTimeout(60000);
   const d = await door(page);
   await studio(page);
   await page.click(look('breed', 'maine'));
@@ -76,7 +75,6 @@ test('the studio\'s choices reach every cat, stay for the next start and are bak
 });
 
 test('a stored look: taken whole or not at all, with its nap, spot and name checked on their own', async ({ page }) => {
-  test.setTimeout(60000);
   const cases = [
     [{ breed: 'bengal', coat: 'honey', pat: 'spots', eye: 'leaf', acc: 'scarf', nap: 'side', bed: 'cushion', name: 'Pepper' },
       { breed: 'bengal', coat: 'honey', pat: 'spots', eye: 'leaf', acc: 'scarf', nap: 'side', bed: 'cushion' }, 'Pepper'],
