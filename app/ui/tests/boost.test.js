@@ -149,6 +149,12 @@ test('a declined permission shows its sentence and the card stays off', async ({
   expect(settings(machine(app), before)).toBe(settings(before));
 });
 
+test('a record of boosts the program could not read is said on the page', async ({ page }) => {
+  await open(page, { files: { 'boosts.json': '{"boosts": {"gamemode": ' } });
+  await expect(page.locator('#b-note')).toHaveText(/^Korvelin could not read boosts\.json, its record of the boosts it applied/);
+  await shows(page, 'gamemode', false);
+});
+
 test('the restore point, and a PC with System Restore off', async ({ page }) => {
   await open(page);
   await page.click('#brp');
