@@ -273,10 +273,10 @@
   let asked = 0;
   let drawn = 0;
   let drawnSig = '';
-  const loadB = async () => {
+  const loadB = async (own) => {
     const mine = ++asked;
     const stamp = changes;
-    const during = busy;
+    const during = busy && own !== true;
     let a;
     try { a = await call('boosts'); } catch (_) { return BZ; }
     if (!isObj(a) || mine < drawn || during || stamp !== changes) return BZ;
@@ -335,6 +335,7 @@
     paintSwitch(el, go, true);
     if (go) lightUp(el);
     const sw = el.querySelector('.bc-sw');
+    let done = false;
     try {
       if (game) {
         await call(go ? 'game_apply' : 'game_revert', go ? { id, level: L || 1 } : { id });
@@ -352,6 +353,7 @@
         c.state = go ? 'on' : 'off';
         if (go && lv.length) c.level = L;
       }
+      done = true;
       paintSwitch(el, go, false);
       if (go) {
         AP.burst(sw, 24);
@@ -364,8 +366,18 @@
       mark(el, 'fail', 1250);
       say(str(e), 5600);
     }
-    busy = false;
     drawnSig = '';  // the reload draws whatever the program says now
+    // the startup card's list of apps comes only from the program: it takes no click until it is back
+    if (done && id === 'startup' && !game) {
+      el.classList.add('busy');
+      setTimeout(async () => {
+        await loadB(true);
+        el.classList.remove('busy');
+        busy = false;
+      }, 760);
+      return;
+    }
+    busy = false;
     setTimeout(loadB, 760);
   };
 

@@ -11,6 +11,9 @@ const { door, entered, send } = require('./helpers');
 const { checkup } = require('./pages');
 const { settings, machine, journal, card, sw, lvb, shows, boostPage } = require('./boosts');
 
+// the tests switch real boosts, some through the elevated worker: room for them on a busy machine
+test.describe.configure({ timeout: 60000 });
+
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
@@ -29,7 +32,6 @@ const IDS = ['power', 'gamemode', 'gamebar', 'mouse', 'background', 'extras', 'w
 test.describe('every boost from its card', () => {
   for (const id of IDS) {
     test(`${id}: on at each level and off again, and the PC is as it was`, async ({ page }) => {
-      test.setTimeout(60000);
       await open(page);
       const before = machine(app);
       const c = (await send(page, 'boosts')).ok.cards.find((x) => x.id === id);
@@ -66,7 +68,6 @@ test.describe('every boost from its card', () => {
 });
 
 test('a switched-on card changes level through the program; its top level asks first; a failed change goes back', async ({ page }) => {
-  test.setTimeout(60000);
   await open(page);
   const before = machine(app);
   let failLevel = false;
@@ -233,7 +234,6 @@ test('one busy flag for every card: a second switch waits, a level on an off car
 });
 
 test('the checkup\'s "Fix it" switches the card on; a card that is gone or already on says so', async ({ page }) => {
-  test.setTimeout(60000);
   app = await start();
   await page.goto(app.url);
   await entered(page);

@@ -7,6 +7,9 @@ const { start } = require('./program');
 const { door, entered, readJson } = require('./helpers');
 const { settings, machine, journal, sw, shows, boostPage } = require('./boosts');
 
+// the tests switch real boosts, some through the elevated worker: room for them on a busy machine
+test.describe.configure({ timeout: 60000 });
+
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
 
@@ -24,7 +27,6 @@ const companionRunning = (page) => page.evaluate(() => window.AP.call('status').
 
 test.describe('Korv Mode', () => {
   test('on through the pick sheet and off again from Home; the PC is as it was', async ({ page }) => {
-    test.setTimeout(60000);
     await home(page);
     const d = await door(page);
     const before = machine(app);
@@ -142,7 +144,6 @@ test.describe('Korv Mode', () => {
 
 test.describe('automatic mode and the hotkey', () => {
   test('each switch saves at once with the listed hotkey; another key is sent only while the hotkey is on', async ({ page }) => {
-    test.setTimeout(45000);
     await home(page);
     const d = await door(page);
     await korv(page).click();
@@ -374,7 +375,6 @@ test('saving a profile: the copy and the file, and what is said when either fail
 
 test.fixme('a profile saved, applied on a fresh PC and undone from the page', async ({ page, context }) => {
   // fixme: profile_export, profile_save, profile_read, profile_check, profile_apply and undo_all are not in the program yet
-  test.setTimeout(60000);
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await home(page);
   await boostPage(page);
