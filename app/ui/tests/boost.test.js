@@ -372,8 +372,7 @@ test('game cards: their states, the level they start with, and what the switch s
   await page.unrouteAll({ behavior: 'ignoreErrors' });
 });
 
-test.fixme('a game lowered and restored from its card leaves its settings file as it was', async ({ page }) => {
-  // fixme: game_apply, game_revert and the game cards come with the games module, not merged yet
+test('a game lowered and restored from its card leaves its settings file as it was', async ({ page }) => {
   await open(page);
   const file = path.join(app.data, 'sim-drive', 'Program Files (x86)', 'Steam', 'userdata', '88273451', '730', 'local', 'cfg',
     'cs2_video.txt');

@@ -147,6 +147,9 @@ for (const size of SIZES) {
     await openPage(page, app, 'boost');
     await expect(page.locator('#bwin .bcard').first()).toBeVisible();
     await stop(page, size, 'boost-1-off');
+    await page.click('#gc-cs2 .bc-sw');
+    await expect(page.locator('#toast')).toHaveText('Done. Counter-Strike 2 will start with the Competitive settings.', { timeout: 10000 });
+    await stop(page, size, 'boost-1-game-on', '#gc-cs2');
     // some on: one with a level, one plain, and a big one
     await lvb(page, 'power', 2).click();
     for (const id of ['power', 'gamemode', 'startup']) {
