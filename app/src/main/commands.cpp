@@ -30,8 +30,8 @@ const Command commands[] = {
     {"boot", Kind::sync, &shell::boot},
     {"status", Kind::sync, &shell::status},
     {"save_narvo", Kind::worker, &shell::save_narvo},
-    {"start_narvo", Kind::sync, &shell::start_narvo},
-    {"stop_narvo", Kind::sync, &shell::stop_narvo},
+    {"start_narvo", Kind::worker, &shell::start_narvo},  // waits for the companion's window
+    {"stop_narvo", Kind::worker, &shell::stop_narvo},
     {"open_setting", Kind::sync, &shell::open_setting},
     {"sell_open", Kind::sync, &shell::sell_open},
     {"crash_clear", Kind::sync, &shell::crash_clear},
