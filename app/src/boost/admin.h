@@ -14,6 +14,7 @@
 
 #include "app/src/boost/edit.h"
 #include "app/src/boost/plans.h"
+#include "app/src/core/elevated.h"
 
 namespace boost {
 
@@ -64,11 +65,12 @@ struct AdminError {
 // lowest four bits set are errors; so the callers see 0, 16, 32 and 48.
 std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
 
-inline constexpr std::string_view text_declined = "Nothing was changed, because Windows did not get permission.";
-inline constexpr std::string_view text_cannot_ask = "Windows could not ask for permission.";
+inline constexpr std::string_view text_declined = core::elevated::text_declined;
+inline constexpr std::string_view text_cannot_ask = core::elevated::text_cannot_ask;
 inline constexpr std::string_view text_refused = "Windows would not let Korvelin make that change. Nothing was changed.";
 
-// Tests: the executable started as the worker (default: this program) and the wait.
+// Tests: the executable started as the worker (default: this program) and the wait; the same for the
+// NVIDIA worker (core::elevated).
 void set_admin_exe(std::optional<std::filesystem::path> exe);
 void set_admin_timeout(std::chrono::milliseconds wait);
 

@@ -46,7 +46,7 @@ std::string join_names(const std::vector<std::string>& ids) {
     return out;
 }
 
-const std::string unfinished_text = "Korvelin's helper did not finish within two minutes and was stopped.";
+const std::string unfinished_text(core::elevated::text_unfinished);
 
 using core::ahead::Found;
 

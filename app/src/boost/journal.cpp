@@ -1,13 +1,11 @@
 #include "app/src/boost/journal.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "app/src/boost/strict_json.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
-#include "platform/os/file_lock.h"
 #include "platform/os/files.h"
 
 namespace boost {
@@ -149,58 +147,6 @@ std::string journal_note() {
     if (newest.empty()) return "";
     return "Korvelin could not read an earlier record of the boosts it applied. It is kept as " + newest +
            " in Korvelin's data folder, and the boosts in it show as off.";
-}
-
-namespace {
-
-struct LockState {
-    std::recursive_mutex mu;
-    int depth = 0;  // nesting of the thread that holds mu
-    os::FileLock file;
-};
-
-LockState& lock_state() {
-    static LockState* s = new LockState;  // never destroyed: a lock may be taken while the process ends
-    return *s;
-}
-
-}  // namespace
-
-JournalLock::JournalLock() : owns_(true) {
-    auto& s = lock_state();
-    s.mu.lock();
-    outermost_ = s.depth++ == 0;
-    if (outermost_) {
-        auto dir = folder();
-        (void)os::create_dirs(dir);
-        // without the lock file (a folder we cannot write) the sequence still runs, as unlocked as before
-        if (auto l = os::FileLock::acquire(dir / "boosts.json.lock")) s.file = std::move(*l);
-    }
-}
-
-JournalLock::JournalLock(std::try_to_lock_t) {
-    auto& s = lock_state();
-    if (!s.mu.try_lock()) return;
-    if (s.depth == 0) {
-        auto dir = folder();
-        auto l = os::create_dirs(dir) ? os::FileLock::try_acquire(dir / "boosts.json.lock")
-                                      : os::Result<std::optional<os::FileLock>>(std::nullopt);
-        if (!l || !*l) {
-            s.mu.unlock();
-            return;
-        }
-        s.file = std::move(**l);
-        outermost_ = true;
-    }
-    ++s.depth;
-    owns_ = true;
-}
-
-JournalLock::~JournalLock() {
-    if (!owns_) return;
-    auto& s = lock_state();
-    if (--s.depth == 0) s.file.release();
-    s.mu.unlock();
 }
 
 std::uint64_t unix_secs(std::uint64_t filetime) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/src/boost/edit.h"
+#include "app/src/core/data_lock.h"
 #include "app/src/core/write_ahead.h"
 
 namespace boost {
@@ -74,19 +75,15 @@ bool has_marks(const Store& s);
 // owns() tells whether it got the lock.
 class JournalLock {
 public:
-    JournalLock();
-    explicit JournalLock(std::try_to_lock_t);
-    ~JournalLock();
-    JournalLock(const JournalLock&) = delete;
-    JournalLock& operator=(const JournalLock&) = delete;
-    bool owns() const { return owns_; }
+    JournalLock() : lock_("boosts.json.lock") {}
+    explicit JournalLock(std::try_to_lock_t t) : lock_("boosts.json.lock", t) {}
+    bool owns() const { return lock_.owns(); }
     // This holder is the thread's first: no sequence of this process is half-way under it, so a mark
     // found now was left by a process that stopped.
-    bool outermost() const { return outermost_; }
+    bool outermost() const { return lock_.outermost(); }
 
 private:
-    bool owns_ = false;
-    bool outermost_ = false;
+    core::DataLock lock_;
 };
 
 // Unix time in whole seconds; 0 before 1970.

@@ -37,4 +37,15 @@ bool read_unsigned(const nlohmann::ordered_json& o, const char* key, T& out, std
     return true;
 }
 
+// an unsigned integer of at most `max`, or null (none)
+template <class T>
+bool read_opt_unsigned(const nlohmann::ordered_json& o, const char* key, std::optional<T>& out, std::uint64_t max) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    auto n = json_unsigned(*it, max);
+    if (!n) return false;
+    out = T(*n);
+    return true;
+}
+
 }  // namespace boost
