@@ -12,8 +12,12 @@ std::string pretty(const json& j) { return j.dump(2, ' ', false, json::error_han
 
 std::string compact(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+bool json_bytes_ok(std::string_view text) {
+    return !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos;
+}
+
 std::optional<json> parse(std::string_view text, int max_depth) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // BOM is not JSON
+    if (!json_bytes_ok(text)) return std::nullopt;
     bool too_deep = false;
     auto cb = [&](int depth, json::parse_event_t ev, json&) {
         if ((ev == json::parse_event_t::object_start || ev == json::parse_event_t::array_start) &&

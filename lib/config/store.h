@@ -24,6 +24,11 @@ std::string compact(const json& j);
 // tab, line feed and carriage return after the value, nesting at most `max_depth` deep. Nothing on error.
 std::optional<json> parse(std::string_view text, int max_depth = 64);
 
+// What every JSON reader refuses before parsing: a byte-order mark, and a NUL byte anywhere (JSON has no
+// raw NUL, and the library's lexer takes one for the end of the text, so whatever follows it would go
+// unread). True when the text may be parsed.
+bool json_bytes_ok(std::string_view text);
+
 // True when an object (at the top level of `text`) repeats a key; used by readers that refuse duplicates.
 bool has_duplicate_top_keys(std::string_view text);
 
