@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/os/env.h"
@@ -66,12 +67,24 @@ void make_private(const fs::path& dir) {
     ::mkdir(dir.c_str(), 0700);
 }
 
+// A folder of this user's that no one else may enter (not a link).
+bool ours_alone(const fs::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
 void pin_data_folder() {
     if (os::env("KORVELIN_DATA")) return;
     auto home = data_home();
     // without a home of its own the program still needs a folder: one only this user may enter
     auto dir = home.empty() ? os::temp_dir() / ("Korvelin-" + std::to_string(::getuid())) : home / "Korvelin";
     make_private(dir);
+    if (home.empty() && !ours_alone(dir)) {
+        // the shared temporary folder's name was taken by someone else, or opened to others: a new
+        // folder of our own, made by mkdtemp (0700, a name no one could have taken)
+        auto pattern = dir.string() + "-XXXXXX";
+        if (::mkdtemp(pattern.data())) dir = pattern;
+    }
     os::set_env("KORVELIN_DATA", dir.string());
 }
 
