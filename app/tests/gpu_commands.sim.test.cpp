@@ -14,6 +14,7 @@
 #include "app/src/gpu/settings.h"
 #include "app/tests/support_boost.h"
 #include "lib/config/config.h"
+#include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"
 #include "platform/tests/support/testing.h"
@@ -33,6 +34,9 @@ cmd::Answer call(cmd::Work work, const char* name, json args = json::object()) {
 
 cmd::Answer game(const char* id, bool on) { return call(&gpu::gpu_game, "gpu_game", {{"id", id}, {"on", on}}); }
 cmd::Answer cap(const char* id, json fps) { return call(&gpu::gpu_cap, "gpu_cap", {{"id", id}, {"fps", fps}}); }
+
+// The graphics card's key in the PCI device tree.
+const std::string card_key = std::string("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\") + sim::card::instance_id;
 
 std::string said(const cmd::Answer& a) { return a ? a->get<std::string>() : "error: " + a.error(); }
 std::string failed(const cmd::Answer& a) { return a ? "answered " + a->dump() : a.error(); }
@@ -178,7 +182,7 @@ TEST_F(GpuCommands, RefusalsComeInTheirOrder) {
     edit([](sim::Machine& m) { m.nvdrs.fail["create"] = -1; });
     EXPECT_EQ(failed(game("dota2", true)), "NVIDIA's driver did not answer. Is the NVIDIA driver installed?");
     edit([](sim::Machine& m) {
-        sim::put(m, "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458&REV_A1\\4&2c4a5b1f&0&0008",
+        sim::put(m, card_key,
                  "DeviceDesc", os::reg::sz("@oem1.inf,%amd%;AMD Radeon RX 7800 XT"));
     });
     EXPECT_EQ(failed(cap("cs2", nullptr)), "Per-game profiles are for NVIDIA graphics cards.");
@@ -299,8 +303,6 @@ TEST_F(GpuCommands, EachFailedReadingLeavesOutItsPart) {
 }
 
 TEST_F(GpuCommands, OtherCardMakersGetGuides) {
-    const std::string card =
-        "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458&REV_A1\\4&2c4a5b1f&0&0008";
     struct Case {
         const char* name;
         const char* vendor;
@@ -308,7 +310,7 @@ TEST_F(GpuCommands, OtherCardMakersGetGuides) {
     };
     for (auto c : {Case{"AMD Radeon RX 7800 XT", "amd", 5}, Case{"Intel(R) Arc(TM) A770 Graphics", "intel", 2},
                    Case{"Matrox G200eW3", "", 0}}) {
-        edit([&](sim::Machine& m) { sim::put(m, card, "DeviceDesc", os::reg::sz(std::string("@oem1.inf,%x%;") + c.name)); });
+        edit([&](sim::Machine& m) { sim::put(m, card_key, "DeviceDesc", os::reg::sz(std::string("@oem1.inf,%x%;") + c.name)); });
         auto v = view();
         EXPECT_EQ(v["vendor"], c.vendor);
         EXPECT_EQ(v["gpu"], c.name);
@@ -383,7 +385,7 @@ TEST_F(GpuCommands, TheDriversGlobalProfileBesideTheBoostLevels) {
         {"no driver", [](sim::Machine& m) { m.nvidia.installed = false; }, "NVIDIA's driver did not answer."},
         {"not an NVIDIA card",
          [](sim::Machine& m) {
-             sim::put(m, "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458&REV_A1\\4&2c4a5b1f&0&0008",
+             sim::put(m, card_key,
                       "DeviceDesc", os::reg::sz("AMD Radeon RX 7800 XT"));
          },
          "This compares NVIDIA driver settings, and no NVIDIA card was found. You can still import a Profile Inspector file."},

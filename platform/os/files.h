@@ -24,7 +24,7 @@ Result<void> write_replace(const fs::path& path, std::string_view bytes);
 // The unique temporary name write_replace uses next to `path` (exposed for tests).
 fs::path temp_name_for(const fs::path& path);
 
-// Deletes a file; a missing file is not an error.
+// Deletes a file; a missing file is not an error, a read-only one is refused (ACCESS_DENIED) as Windows does.
 Result<void> remove_file(const fs::path& path);
 
 }  // namespace os

@@ -6,6 +6,7 @@
 #include "app/src/korv_mode/korv_mode.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
+#include "platform/os/files.h"
 
 namespace boost {
 

@@ -4,10 +4,11 @@
 
 #include "app/src/boost/edit.h"
 #include "app/src/gpu/change.h"
-#include "app/src/gpu/view_sources.h"
+#include "app/src/games/locate.h"
 #include "app/src/text/text.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 
 namespace gpu {
@@ -67,8 +68,8 @@ bool exists(const std::optional<fs::path>& p) {
 std::optional<fs::path> env_path(std::string_view var, std::initializer_list<std::string_view> parts) {
     auto v = os::env(var);
     if (!v) return std::nullopt;
-    fs::path p = utf8_path(*v);
-    for (auto part : parts) p /= utf8_path(part);
+    fs::path p = os::path_of(*v);
+    for (auto part : parts) p /= os::path_of(part);
     return p;
 }
 
@@ -78,7 +79,7 @@ bool probe(const games::Game& g, const std::vector<std::string>& libraries) {
     auto local = [&](std::string_view folder) { return exists(env_path("LOCALAPPDATA", {folder})); };
     auto documents = [&](std::string_view folder) {
         // the known Documents folder first (it may be moved elsewhere), then the one in the user's profile
-        if (auto d = os::known_folder(os::Folder::documents); d && exists(*d / utf8_path(folder))) return true;
+        if (auto d = os::known_folder(os::Folder::documents); d && exists(*d / os::path_of(folder))) return true;
         return exists(env_path("USERPROFILE", {"Documents", folder}));
     };
     if (id == "valorant") return local("VALORANT");
@@ -95,7 +96,11 @@ bool probe(const games::Game& g, const std::vector<std::string>& libraries) {
 
 // The settings files that may hold the game's Reflex setting.
 std::vector<fs::path> reflex_files(const games::Game& g) {
-    if (g.id == "cs2" || g.id == "fortnite") return settings_files(g.id);
+    if (g.id == "cs2" || g.id == "fortnite") {
+        std::vector<fs::path> out;
+        for (auto& a : games::locate(g.id)) out.push_back(a.path);
+        return out;
+    }
     if (g.id == "rivals")
         if (auto p = env_path("LOCALAPPDATA", {"Marvel", "Saved", "Config", "Windows", "GameUserSettings.ini"}))
             return {*p};
@@ -201,7 +206,7 @@ std::vector<std::string> steam_libraries() {
     std::string steam = v->s();
     std::replace(steam.begin(), steam.end(), '/', '\\');
     std::optional<std::string> vdf;
-    if (auto p = local_path(join(join(steam, "steamapps"), "libraryfolders.vdf"))) vdf = read_text(*p);
+    if (auto p = os::from_windows(join(join(steam, "steamapps"), "libraryfolders.vdf"))) vdf = read_text(*p);
     return library_folders(steam, vdf ? std::optional<std::string_view>(*vdf) : std::nullopt);
 }
 
@@ -209,7 +214,7 @@ bool steam_installed(std::optional<std::uint32_t> app, const std::vector<std::st
     if (!app) return false;
     for (auto& f : folders) {
         std::error_code ec;
-        auto p = local_path(join(f, "appmanifest_" + std::to_string(*app) + ".acf"));
+        auto p = os::from_windows(join(f, "appmanifest_" + std::to_string(*app) + ".acf"));
         if (p && fs::is_regular_file(*p, ec)) return true;
     }
     return false;

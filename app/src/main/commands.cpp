@@ -8,6 +8,7 @@
 #include "app/src/boost/commands.h"
 #include "app/src/cleanup/commands.h"
 #include "app/src/diag/commands.h"
+#include "app/src/games/commands.h"
 #include "app/src/gear/commands.h"
 #include "app/src/gpu/commands.h"
 #include "app/src/korv_mode/commands.h"
@@ -17,7 +18,6 @@
 #include "app/src/opening/commands.h"
 #include "app/src/shell/commands.h"
 #include "app/src/update/commands.h"
-// #include "games/commands.h"
 
 namespace cmd {
 
@@ -85,6 +85,9 @@ const Command commands[] = {
     {"korv_auto_get", Kind::worker, &korv_mode::cmd_korv_auto_get},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
+    {"game_apply", Kind::worker, &games::cmd_game_apply},
+    {"game_revert", Kind::worker, &games::cmd_game_revert},
+    {"game_sens", Kind::worker, &games::cmd_game_sens},
     {"bench_runs", Kind::sync, &bench::bench_runs},
     {"bench_label", Kind::sync, &bench::bench_label},
     {"bench_delete", Kind::sync, &bench::bench_delete},

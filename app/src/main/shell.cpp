@@ -4,11 +4,13 @@
 #include <system_error>
 #include <thread>
 
+#include "app/src/boost/commands.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/src/core/fatal.h"
 #include "app/src/core/process_args.h"
 #include "app/src/core/show.h"
 #include "app/src/gpu/change.h"
+#include "app/src/games/games.h"
 #include "app/src/main/modes.h"
 #include "app/src/opening/opening.h"
 #include "lib/config/config.h"
@@ -173,6 +175,7 @@ int main(int argc, char** argv) {
         auto value = cmd::json::parse(payload, nullptr, false);
         return !value.is_discarded() && os::frame::emit(event, value);
     });
+    boost::set_game_cards(&games::cards_json);  // the Boost page's game cards
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;
     hooks.setup = [narvo_only] { setup(narvo_only); };
