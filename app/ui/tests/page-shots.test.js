@@ -68,6 +68,9 @@ for (const size of SIZES) {
     await expect(page.locator('.nl-grade')).toBeVisible({ timeout: 20000 });
     await stop(page, size, 'diag-6-load-grade', '.net-load');
     await stop(page, size, 'diag-7-security', '#g-sec');
+    await expect(page.locator('#ck-gpu > .ck')).toHaveCount(2);
+    await page.locator('#ck-gpu .ck').first().locator('.ck-b').click();
+    await stop(page, size, 'diag-7b-graphics', '#g-gpu');
     await stop(page, size, 'diag-8-live', '#dg-live');
     await stop(page, size, 'diag-9-programs', '.lv-ph');
     await page.click('#mp-go');
