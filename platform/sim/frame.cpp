@@ -430,6 +430,9 @@ Result<void> build(const Config& config, Hooks hooks) {
     auto& svr = *s.server;
     svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
     svr.set_keep_alive_timeout(5);
+    // the page sends many small requests over a kept connection; with Nagle each answer after the
+    // first waits for the browser's delayed acknowledgement (about 40 ms)
+    svr.set_tcp_nodelay(true);
     svr.set_payload_max_length(16u << 20);
     svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
