@@ -2,6 +2,7 @@
 #include "app/src/main/shell.h"
 #ifndef _WIN32
 #include "lib/config/config.h"
+#include "platform/sim/layered.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/session.h"
 #endif
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
     bool fresh = sim::attach(config::dir() / "sim-machine.json");
     sim::export_environment();
     if (fresh) sim::furnish_drive();
+    // the opening would play on the simulated PC's screen, which no one sees: without its window the
+    // page's `ready` is answered at once and the page enters straight away
+    sim::layered::Settings opening;
+    opening.fail_open = true;
+    sim::layered::configure(std::move(opening));
 #endif
     return shell::main(argc, argv);
 }
