@@ -18,7 +18,7 @@ namespace sim {
 using nlohmann::ordered_json;
 
 void to_json(ordered_json& j, const Monitor& m) {
-    j = {{"device", m.device}, {"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"primary", m.primary}};
+    j = {{"device", m.device}, {"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"primary", m.primary}, {"dpi", m.dpi}};
 }
 void from_json(const ordered_json& j, Monitor& m) {
     take(j, "device", m.device);
@@ -27,6 +27,7 @@ void from_json(const ordered_json& j, Monitor& m) {
     take(j, "w", m.w);
     take(j, "h", m.h);
     take(j, "primary", m.primary);
+    take(j, "dpi", m.dpi);
 }
 
 std::string to_json(const Machine& m) {
@@ -201,6 +202,12 @@ void reset(Machine m) {
     std::lock_guard lock(s.mu);
     s.file.clear();
     s.m = std::move(m);
+}
+
+std::filesystem::path backing() {
+    auto& s = detail::state();
+    std::lock_guard lock(s.mu);
+    return s.file;
 }
 
 std::filesystem::path drive_path(const std::string& below) {
