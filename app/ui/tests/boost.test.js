@@ -273,16 +273,15 @@ test('undo everything asks first and shows the program\'s answer', async ({ page
   await page.click('#bundo');
   const loads = d.count('boosts');
   await page.locator('#modb').getByRole('button', { name: 'Undo everything' }).click();
-  // until the shell has the command, its own answer for an unknown command, and the page goes on
-  await expect(toast(page)).toHaveText('Command undo_all not found');
+  // nothing is on yet
+  await expect(toast(page)).toHaveText('Nothing to undo. Your PC is all your own settings.', { timeout: 20000 });
   await expect(page.locator('#bundo')).toBeEnabled();
   await expect.poll(() => d.count('boosts')).toBe(loads + 1);
   await sw(page, 'gamemode').click();
   await expect(toast(page)).toHaveText('On. It is working now.');
 });
 
-test.fixme('undo everything puts back every boost that is on', async ({ page }) => {
-  // fixme: undo_all is not in the program yet
+test('undo everything puts back every boost that is on', async ({ page }) => {
   await open(page);
   const before = machine(app);
   for (const id of ['gamemode', 'mouse']) {

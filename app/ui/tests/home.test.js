@@ -263,22 +263,22 @@ const loadSheet = async (page) => {
 };
 const PROFILE = '{"app":"korvelin","v":1,"boosts":[{"id":"gamemode","level":1}],"korv":{"pick":["narvo"],"auto":false,"hotkey":""},"games":[]}';
 
-test('the profile chips: until the shell has the commands, their own answers show and nothing breaks', async ({ page }) => {
+test('the profile chips with the program\'s own answers: a text that is no profile, no saved file yet', async ({ page }) => {
   await home(page);
   await page.click('#tb-boost');
   await expect(page.locator('#b-chips .chip')).toHaveText(['Make a restore point', 'Save profile', 'Load profile', 'Undo everything']);
   await expect(page.locator('#bsave')).toHaveAttribute('title', 'Copies your Boosts and levels, and saves them to Documents\\Korvelin');
-  await page.click('#bsave');
-  await expect(toast(page)).toHaveText('Command profile_export not found');
-  await expect(page.locator('#bsave')).toBeEnabled();
   await page.click('#bload');
   await page.getByRole('button', { name: 'Check it' }).click();
   await expect(toast(page)).toHaveText('Paste a profile first.');
-  await page.getByLabel('Profile text').fill(PROFILE);
+  await page.getByLabel('Profile text').fill(PROFILE.slice(0, 40));
   await page.getByRole('button', { name: 'Check it' }).click();
-  await expect(page.locator('#modb .pres .redbox')).toHaveText('Command profile_check not found');
+  await expect(page.locator('#modb .pres .redbox')).toHaveText('That is not a Korvelin profile. Copy the whole text, from { to }.');
+  await page.getByLabel('Profile text').fill(PROFILE.replace('"gamemode"', '"overclock"'));
+  await page.getByRole('button', { name: 'Check it' }).click();
+  await expect(page.locator('#modb .pres .redbox')).toHaveText('That profile has a Boost this Korvelin does not know (overclock).');
   await page.getByRole('button', { name: 'Use the saved file' }).click();
-  await expect(toast(page)).toHaveText('Command profile_read not found');
+  await expect(toast(page)).toHaveText(/^There is no saved profile at .*korvelin-profile\.json yet\.$/);
   await page.getByRole('button', { name: 'Cancel' }).click();
   await expect(page.locator('#mod')).toBeHidden();
 });
@@ -373,8 +373,7 @@ test('saving a profile: the copy and the file, and what is said when either fail
   await expect(toast(page)).toHaveText('The profile could not be saved.');
 });
 
-test.fixme('a profile saved, applied on a fresh PC and undone from the page', async ({ page, context }) => {
-  // fixme: profile_export, profile_save, profile_read, profile_check, profile_apply and undo_all are not in the program yet
+test('a profile saved, applied on a fresh PC and undone from the page', async ({ page, context }) => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await home(page);
   await boostPage(page);
