@@ -50,8 +50,8 @@ test.describe('Korv Mode', () => {
     const j = journal(app);
     expect(j.korv).toMatchObject({ on: true, picked: true, pick: ['narvo', 'power', 'gamemode', 'background'] });
     expect(Object.keys(j.boosts).sort()).toEqual(['background', 'gamemode', 'power']);
-    // the companion was started; the status poll brings it to the Narvo tile
-    expect(await companionRunning(page)).toBe(true);
+    // the companion was started (its window comes a moment later); the status poll brings it to the Narvo tile
+    await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(true);
     await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'true', { timeout: 6000 });
     await expect(page.locator('#t-narvo .tl')).toHaveText('On. 1 screen resting');
     // the Boost page shows what Korv Mode turned on
@@ -67,7 +67,7 @@ test.describe('Korv Mode', () => {
     await expect(page.locator('#mood')).toHaveText('Everything is quiet. Turn on Korv Mode before you play.');
     expect(journal(app).korv.on).toBe(false);
     expect(journal(app).boosts).toEqual({});
-    expect(await companionRunning(page)).toBe(false);
+    await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(false);
     // 900 ms later the page reads the program again
     await expect.poll(() => d.count('boosts'), { timeout: 4000 }).toBeGreaterThanOrEqual(2);
     expect(settings(machine(app), before)).toBe(settings(before));
@@ -247,11 +247,12 @@ test('the tiles: where each one goes, and the Narvo tile switches the companion'
   await expect(page.locator('#t-narvo .tl')).toHaveText('On. 1 screen resting');
   await expect(page.locator('#mood')).toHaveText('Narvo is on. Your other screens are resting.');
   await expect(page.locator('#t-narvo')).toHaveClass(/\blit\b/);
-  expect(await companionRunning(page)).toBe(true);
+  // the companion's window comes a moment after the start; switched off only once it is there
+  await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(true);
   await page.click('#t-narvo');
   await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'false', { timeout: 10000 });
   await expect(page.locator('#t-narvo .tl')).toHaveText('Calms your other screens');
-  expect(await companionRunning(page)).toBe(false);
+  await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(false);
 });
 
 // ---- Boost profiles -----------------------------------------------------------------------------
