@@ -286,7 +286,7 @@ test('undo everything puts back every boost that is on', async ({ page }) => {
   const before = machine(app);
   for (const id of ['gamemode', 'mouse']) {
     await sw(page, id).click();
-    await expect(toast(page)).toHaveText('On. It is working now.');
+    await shows(page, id, true);  // the toasts of the two look alike
   }
   await page.click('#bundo');
   await page.locator('#modb').getByRole('button', { name: 'Undo everything' }).click();

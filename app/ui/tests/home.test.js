@@ -380,8 +380,10 @@ test('a profile saved, applied on a fresh PC and undone from the page', async ({
   await boostPage(page);
   for (const id of ['gamemode', 'background']) {
     await sw(page, id).click();
-    await expect(toast(page)).toHaveText('On. It is working now.');
+    await shows(page, id, true);
   }
+  // the two are in the journal before the profile is made from it (the toasts of the two look alike)
+  await expect.poll(() => Object.keys(journal(app).boosts).sort(), { timeout: 20000 }).toEqual(['background', 'gamemode']);
   await page.click('#bsave');
   await expect(toast(page)).toHaveText(/^Saved to .*korvelin-profile\.json, and copied\. On another PC, use Load profile\.$/);
   const text = await page.evaluate(() => navigator.clipboard.readText());
