@@ -24,6 +24,11 @@ std::string compact(const json& j);
 // tab, line feed and carriage return after the value, nesting at most `max_depth` deep. Nothing on error.
 std::optional<json> parse(std::string_view text, int max_depth = 64);
 
+// What every JSON reader refuses before parsing: a byte-order mark, and a NUL byte anywhere (JSON has no
+// raw NUL, and the library's lexer takes one for the end of the text, so whatever follows it would go
+// unread). True when the text may be parsed.
+bool json_bytes_ok(std::string_view text);
+
 // True when an object (at the top level of `text`) repeats a key; used by readers that refuse duplicates.
 bool has_duplicate_top_keys(std::string_view text);
 
@@ -36,6 +41,13 @@ std::optional<std::string> read(const fs::path& path);
 // silently lost. The error is the system's ("... (os error N)" through Error::text).
 os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
                       const std::function<bool(std::string_view)>& readable = {});
+
+// Deletes the temporary files a killed save left in `folder`: "<name>.<pid>-<n>.tmp" (the names the
+// atomic save gives them) whose process no longer runs. A temporary of a running process (a save in
+// flight) and every other file are left alone. Gives the number deleted.
+std::size_t sweep_temporaries(const fs::path& folder);
+// The process id in such a name; nothing for any other name.
+std::optional<unsigned long> temporary_owner(std::string_view file_name);
 
 // Moves path aside to "<name>.bad-<unix seconds>" (a number is added if that name is taken); gives the
 // new path, or nothing when the rename failed.

@@ -42,5 +42,8 @@ void set_env(std::string_view name, const std::optional<std::string>& value);
 
 // This process's id.
 unsigned long process_id();
+// Whether a process of this id runs now (on the real machine, whatever the simulated PC lists). A
+// process that exists but may not be looked at counts as running.
+bool process_running(unsigned long pid);
 
 }  // namespace os

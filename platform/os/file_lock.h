@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "platform/os/error.h"
 
@@ -30,6 +31,8 @@ public:
     // Opens (creating it when missing) the file and waits until this process holds it exclusively.
     // The folder must exist. Two locks on the same path in one process also exclude each other.
     static Result<FileLock> acquire(const std::filesystem::path& path);
+    // The same without waiting: nothing when another holder has it now.
+    static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
 
 private:
     static constexpr std::intptr_t invalid = -1;

@@ -26,8 +26,9 @@ std::optional<Guid> active_scheme();
 // PowerReadFriendlyName of the scheme; nothing on failure.
 std::optional<std::string> scheme_name(const Guid& g);
 // PowerSetActiveScheme, PowerDuplicateScheme, PowerDeleteScheme: the Windows status, 0 for success.
+// The copy gets the GUID the caller chose (so that it can be recorded before the plan exists).
 std::uint32_t set_active_scheme(const Guid& g);
-std::uint32_t duplicate_scheme(const Guid& source, Guid& copy);
+std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy);
 std::uint32_t delete_scheme(const Guid& g);
 
 }  // namespace os::power

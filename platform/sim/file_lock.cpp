@@ -27,4 +27,17 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     return FileLock(fd);
 }
 
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(error(errno == ENOENT ? PATH_NOT_FOUND : ACCESS_DENIED));
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) return std::optional<FileLock>();
+        return std::unexpected(error(ACCESS_DENIED));
+    }
+    return std::optional<FileLock>(FileLock(fd));
+}
+
 }  // namespace os

@@ -30,7 +30,10 @@ std::optional<std::string> active_plan();
 std::optional<std::string> set_plan(std::string_view guid);
 // Windows' four plans, whatever the case of the text, are refused with "That plan belongs to Windows.".
 std::optional<std::string> delete_plan(std::string_view guid);
-// A copy of a plan (PowerDuplicateScheme): the new plan's GUID text, or the Windows status.
-std::optional<std::string> duplicate_plan(std::string_view guid, std::uint32_t* status = nullptr);
+// A new random plan GUID (version 4), for a copy about to be made.
+std::string new_plan_guid();
+// A copy of a plan under the GUID `copy` (PowerDuplicateScheme): true when it was made; `status` gets
+// the Windows status.
+bool duplicate_plan(std::string_view guid, std::string_view copy, std::uint32_t* status = nullptr);
 
 }  // namespace boost

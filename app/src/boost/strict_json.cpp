@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/config/store.h"
+
 namespace boost {
 
 using json = nlohmann::ordered_json;
 
 std::optional<json> parse_strict(std::string_view text, std::string_view dup_ok) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+    if (!store::json_bytes_ok(text)) return std::nullopt;
     constexpr int max_depth = 64;
     bool bad = false;
     bool root_object = false;

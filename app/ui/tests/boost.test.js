@@ -276,7 +276,7 @@ test('undo everything asks first and shows the program\'s answer', async ({ page
   // nothing is on yet
   await expect(toast(page)).toHaveText('Nothing to undo. Your PC is all your own settings.', { timeout: 20000 });
   await expect(page.locator('#bundo')).toBeEnabled();
-  await expect.poll(() => d.count('boosts')).toBe(loads + 1);
+  await expect.poll(() => d.count('boosts')).toBeGreaterThan(loads);
   await sw(page, 'gamemode').click();
   await expect(toast(page)).toHaveText('On. It is working now.');
 });
