@@ -55,6 +55,9 @@ test('set_sound writes mute into app.json, and boot reads it back', async ({ pag
 
 test('save_narvo stores a 137 x 1274 picture and the look; a broken picture changes nothing', async ({ page }) => {
   const bytes = catStrip();
+  // the page saves its own look once it has read the stored one; the test's save comes after that
+  await expect.poll(() => fs.existsSync(path.join(app.data, 'cat.png')), { timeout: 20000 }).toBe(true);
+  await page.evaluate(() => window.AP.flush());
   const { ok: b } = await send(page, 'boot', {});
   const cfg = { ...b.narvo, bg: 'dusk', dim: 70, text: true };
   expect(await send(page, 'save_narvo', { cfg, art: { cat: bytes.toString('base64') } })).toEqual({ ok: null });
