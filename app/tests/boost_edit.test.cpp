@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/src/boost/edit.h"
-#include "app/src/boost/hex.h"
 #include "app/src/boost/power.h"
-#include "app/src/boost/strict_json.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/registry.h"
 
 namespace reg = os::reg;
@@ -16,7 +15,7 @@ using boost::Val;
 namespace {
 
 std::optional<Edit> read_edit(std::string_view text) {
-    auto j = boost::parse_strict(text);
+    auto j = os::json::read(text);
     if (!j) return std::nullopt;
     return boost::edit_from(*j);
 }
@@ -106,20 +105,6 @@ TEST(EditPlaces, SamePlace) {
     EXPECT_FALSE(boost::same_place(drv, boost::hklm("nvidia driver profile", "0x1057eb71", Val::D(1))));
     EXPECT_TRUE(boost::is_driver(drv));
     EXPECT_FALSE(boost::is_driver(boost::hklm("nvidia driver profile", "0x1057eb71", Val::D(1))));
-}
-
-TEST(HexCodec, EncodesAndRefuses) {
-    EXPECT_EQ(boost::hex(""), "");
-    EXPECT_EQ(boost::hex(std::string("\x0a\xff", 2)), "0aff");
-    EXPECT_EQ(boost::hex("[[],true]"), "5b5b5d2c747275655d");
-    EXPECT_EQ(boost::unhex(""), "");
-    EXPECT_EQ(boost::unhex("0a"), "\n");
-    EXPECT_EQ(boost::unhex("5B5b5D2c747275655d"), "[[],true]");
-    EXPECT_EQ(boost::unhex(std::string(64000, 'a'))->size(), 32000u);
-    const std::string refused[] = {"0", "abc", std::string(64002, 'a'), "zz", "+a", " a", "0x", "g0"};
-    for (auto& t : refused) EXPECT_FALSE(boost::unhex(t)) << t.substr(0, 10);
-    // a pair that splits a UTF-8 character is not a pair of digits
-    EXPECT_FALSE(boost::unhex("\xC3\xA9"));
 }
 
 TEST(PowerPlanGuids, TextAndParse) {

@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/os/frame.h"
+
 namespace {
 
 using cmd::Answer;
@@ -64,7 +66,7 @@ Answer call(const std::string& name, json args, bool* handled = nullptr) {
                 }};
     bool h = cmd::invoke_handler(c, table);
     if (handled) *handled = h;
-    if (!h) return std::unexpected(cmd::not_found(name));
+    if (!h) return std::unexpected(os::frame::not_found(name));
     auto a = f.get();
     EXPECT_EQ(answers, 1);
     return a;

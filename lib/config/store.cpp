@@ -10,69 +10,6 @@ std::string pretty(const json& j) { return j.dump(2, ' ', false, json::error_han
 
 std::string compact(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::optional<json> parse(std::string_view text, int max_depth) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // BOM is not JSON
-    bool too_deep = false;
-    auto cb = [&](int depth, json::parse_event_t ev, json&) {
-        if ((ev == json::parse_event_t::object_start || ev == json::parse_event_t::array_start) &&
-            depth >= max_depth)
-            too_deep = true;
-        return !too_deep;
-    };
-    try {
-        auto j = json::parse(text.begin(), text.end(), cb, true, false);
-        if (too_deep) return std::nullopt;
-        return j;
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
-}
-
-bool has_duplicate_top_keys(std::string_view text) {
-    // a SAX pass that watches only the keys of the outermost object
-    struct Sax : nlohmann::json_sax<json> {
-        int depth = 0;
-        bool top_object = false, dup = false;
-        std::vector<std::string> seen;
-        bool null() override { return true; }
-        bool boolean(bool) override { return true; }
-        bool number_integer(number_integer_t) override { return true; }
-        bool number_unsigned(number_unsigned_t) override { return true; }
-        bool number_float(number_float_t, const string_t&) override { return true; }
-        bool string(string_t&) override { return true; }
-        bool binary(binary_t&) override { return true; }
-        bool start_object(std::size_t) override {
-            if (depth++ == 0) top_object = true;
-            return true;
-        }
-        bool key(string_t& k) override {
-            if (depth == 1 && top_object) {
-                for (auto& s : seen)
-                    if (s == k) dup = true;
-                seen.push_back(k);
-            }
-            return !dup;
-        }
-        bool end_object() override {
-            --depth;
-            return true;
-        }
-        bool start_array(std::size_t) override {
-            ++depth;
-            return true;
-        }
-        bool end_array() override {
-            --depth;
-            return true;
-        }
-        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-            return false;
-        }
-    } sax;
-    json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true, false);
-    return sax.dup;
-}
-
 std::optional<std::string> read(const fs::path& path) {
     auto r = os::read_file(path);
     if (!r) return std::nullopt;

@@ -1,5 +1,5 @@
-// State files: pretty and compact JSON as the program writes them, strict reading, and the atomic save
-// that every owner of a file in the data folder uses.
+// State files: pretty and compact JSON as the program writes them, and the atomic save that every owner
+// of a file in the data folder uses. They are read through os::json::read.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -19,13 +19,6 @@ using json = nlohmann::ordered_json;
 std::string pretty(const json& j);
 // No blanks at all.
 std::string compact(const json& j);
-
-// Parses a whole text the way the program reads its files: valid UTF-8, no byte-order mark, only space,
-// tab, line feed and carriage return after the value, nesting at most `max_depth` deep. Nothing on error.
-std::optional<json> parse(std::string_view text, int max_depth = 64);
-
-// True when an object (at the top level of `text`) repeats a key; used by readers that refuse duplicates.
-bool has_duplicate_top_keys(std::string_view text);
 
 // The file's bytes, or nothing when it is missing or cannot be read.
 std::optional<std::string> read(const fs::path& path);

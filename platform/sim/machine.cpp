@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/os/text.h"
-#include "platform/sim/hex.h"
 #include "platform/sim/state/json_fields.h"
 
 namespace sim {
@@ -36,7 +36,7 @@ std::string to_json(const Machine& m) {
     ordered_json reg = ordered_json::object();
     for (auto& [_, k] : m.registry) {
         ordered_json vals = ordered_json::array();
-        for (auto& v : k.values) vals.push_back({{"name", v.name}, {"type", v.type}, {"data", hex(v.data)}});
+        for (auto& v : k.values) vals.push_back({{"name", v.name}, {"type", v.type}, {"data", os::hex(v.data)}});
         ordered_json key = {{"values", vals}};
         if (k.deny) key["deny"] = true;
         reg[k.path] = key;
@@ -71,7 +71,9 @@ std::string to_json(const Machine& m) {
 }
 
 Machine from_json(const std::string& text) {
-    auto j = ordered_json::parse(text);
+    auto read = os::json::read(text);
+    if (!read) throw std::runtime_error("sim-machine.json: " + read.error());
+    auto& j = *read;
     Machine m;
     take(j, "drive", m.drive);
     take(j, "folders", m.folders);
@@ -81,7 +83,7 @@ Machine from_json(const std::string& text) {
             k.path = path;
             take(key, "deny", k.deny);
             if (auto vs = key.find("values"); vs != key.end())
-                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex(v.at("data").get<std::string>(), "sim-machine.json")});
+                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex_bytes(v.at("data").get<std::string>(), "sim-machine.json")});
             m.registry[os::ascii_lower(path)] = std::move(k);
         }
     }

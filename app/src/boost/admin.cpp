@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "app/src/boost/catalogue.h"
-#include "app/src/boost/hex.h"
-#include "app/src/boost/strict_json.h"
 #include "platform/os/env.h"
+#include "platform/os/hex.h"
+#include "platform/os/json.h"
 #include "platform/os/netcard.h"
 #include "platform/os/process.h"
 #include "platform/os/restore.h"
@@ -89,7 +89,7 @@ std::string request_json(const Request& r) {
 }
 
 std::optional<Request> parse_request(std::string_view bytes) {
-    auto j = parse_strict(bytes);
+    auto j = os::json::read(bytes);
     if (!j || !j->is_array() || j->size() != 2) return std::nullopt;
     auto& ops = (*j)[0];
     auto& restore = (*j)[1];
@@ -135,7 +135,8 @@ bool request_allowed(const Request& r, const Facts& f) {
 }
 
 std::uint32_t admin(std::string_view hex_request) {
-    auto bytes = unhex(hex_request);
+    if (hex_request.size() > max_hex) return exit_bad_request;
+    auto bytes = os::unhex(hex_request);
     if (!bytes) return exit_bad_request;
     auto req = parse_request(*bytes);
     if (!req) return exit_bad_request;
@@ -168,7 +169,7 @@ std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, b
         exe = l.exe ? *l.exe : os::exe_path();
         wait = l.wait;
     }
-    auto arg = hex(request_json({ops, restore}));
+    auto arg = os::hex(request_json({ops, restore}));
     constexpr std::string_view mode = "--boost-admin";
     if (arg.size() > max_hex || mode.size() + 1 + arg.size() > max_params)
         return std::unexpected(AdminError{"That change is too large to hand to Korvelin's helper in one go. Nothing was changed.",

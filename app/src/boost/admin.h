@@ -49,6 +49,9 @@ void choose_wired(const Request& r, Facts& f);
 bool request_allowed(const Request& r, const Facts& f);
 bool op_allowed(const Op& op, const Facts& f);
 
+// The longest hexadecimal argument the worker takes (two digits per byte of the request).
+inline constexpr std::size_t max_hex = 64000;
+
 // The worker: the hex argument -> the exit code.
 std::uint32_t admin(std::string_view hex_request);
 

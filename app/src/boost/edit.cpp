@@ -6,7 +6,7 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/nvdrs.h"
-#include "app/src/boost/strict_json.h"
+#include "platform/os/json.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
 
@@ -260,7 +260,7 @@ std::optional<std::optional<Val>> val_from(const json& j) {
     const std::string& key = first.key();
     const json& v = first.value();
     if (key == "D") {
-        auto n = json_unsigned(v, 0xFFFFFFFFull);
+        auto n = os::json::unsigned_at_most(v, 0xFFFFFFFFull);
         if (!n) return std::nullopt;
         return std::optional<Val>(Val::D(std::uint32_t(*n)));
     }
@@ -273,7 +273,7 @@ std::optional<std::optional<Val>> val_from(const json& j) {
         std::vector<std::uint8_t> bytes;
         bytes.reserve(v.size());
         for (auto& b : v) {
-            auto n = json_unsigned(b, 255);
+            auto n = os::json::unsigned_at_most(b, 255);
             if (!n) return std::nullopt;
             bytes.push_back(std::uint8_t(*n));
         }

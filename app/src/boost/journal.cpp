@@ -3,12 +3,12 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/src/boost/strict_json.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
 #include "platform/os/file_lock.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 
 namespace boost {
 
@@ -83,7 +83,7 @@ template <class T>
 bool read_unsigned(const json& o, const char* key, T& out, std::uint64_t max) {
     auto it = o.find(key);
     if (it == o.end()) return true;
-    auto n = json_unsigned(*it, max);
+    auto n = os::json::unsigned_at_most(*it, max);
     if (!n) return false;
     out = T(*n);
     return true;
@@ -130,7 +130,9 @@ std::string journal_text(const Store& s) {
 
 std::optional<Store> parse_journal(std::string_view text) {
     // an id given twice under "boosts" is not an error: the later entry wins
-    auto j = parse_strict(text, "boosts");
+    auto j = os::json::read(text, {.may_repeat = [](os::json::Where where, std::string_view) {
+                                         return where.size() == 1 && where[0] == "boosts";
+                                     }});
     if (!j || !j->is_object()) return std::nullopt;
     Store s;
     if (auto it = j->find("boosts"); it != j->end()) {

@@ -158,8 +158,6 @@ void post_worker(std::function<void()> fn) { asio::post(runtime().workers, std::
 
 void post_blocking(std::function<void()> fn) { asio::post(runtime().blocking, std::move(fn)); }
 
-std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
-
 bool invoke_handler(Call& call, std::span<const Command> commands) {
     const Command* hit = nullptr;
     for (auto& c : commands)

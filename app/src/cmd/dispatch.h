@@ -88,9 +88,6 @@ bool invoke_handler(Call& call);
 // The same over another table (tests).
 bool invoke_handler(Call& call, std::span<const Command> commands);
 
-// The framework's rejection text for a name that is not in the table.
-std::string not_found(std::string_view name);
-
 // The shared async runtime: started on first use, lives until the process ends.
 void post_worker(std::function<void()> fn);
 void post_blocking(std::function<void()> fn);

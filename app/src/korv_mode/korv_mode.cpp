@@ -11,6 +11,7 @@
 #include "lib/config/config.h"
 #include "lib/config/store.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/mutex.h"
 #include "platform/os/process.h"
 
@@ -256,7 +257,7 @@ std::string agent_file_text(const AgentFile& f) {
 }
 
 std::optional<AgentFile> parse_agent_file(std::string_view text) {
-    auto j = store::parse(text);
+    auto j = os::json::read(text, {.may_repeat = os::json::any_repeat});
     if (!j || !j->is_object()) return std::nullopt;
     AgentFile f;
     if (auto it = j->find("hotkey"); it != j->end()) {

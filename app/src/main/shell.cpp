@@ -13,6 +13,7 @@
 #include "lib/config/config.h"
 #include "lib/config/png.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/process.h"
 
 
@@ -167,8 +168,8 @@ int main(int argc, char** argv) {
 
     core::set_exit_app([](int code) { os::frame::exit(code); });
     core::set_emit([](std::string_view event, std::string_view payload) {
-        auto value = cmd::json::parse(payload, nullptr, false);
-        return !value.is_discarded() && os::frame::emit(event, value);
+        auto value = os::json::read(payload);
+        return value && os::frame::emit(event, *value);
     });
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;

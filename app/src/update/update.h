@@ -88,9 +88,6 @@ struct Verified {
 // key, Ed25519. One sentence on failure.
 std::expected<Verified, std::string> verify_manifest(const Manifest& m);
 
-// 64 lower-case hexadecimal digits.
-std::string hex(const std::array<unsigned char, 32>& digest);
-
 // The installer bytes against the manifest's size and SHA-256.
 std::expected<void, std::string> check_download(std::string_view body, const Manifest& m);
 // The same for a file on disk; on success the file stays open and cannot be changed while it is.

@@ -1,6 +1,5 @@
 #include "platform/sim/state/firmware.h"
 
-#include "platform/sim/hex.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/state/json_fields.h"
 
@@ -136,14 +135,14 @@ std::vector<std::uint8_t> smbios_table(const std::vector<SmbiosStructure>& struc
 
 void to_json(nlohmann::ordered_json& j, const Firmware& v) {
     j = nlohmann::ordered_json::object();
-    field(j, "smbios", hex(v.smbios));
+    field(j, "smbios", os::hex(v.smbios));
     field(j, "fails", v.fails);
 }
 
 void from_json(const nlohmann::ordered_json& j, Firmware& v) {
     std::string hex;
     take(j, "smbios", hex);
-    v.smbios = unhex(hex, "the firmware table");
+    v.smbios = unhex_bytes(hex, "the firmware table");
     take(j, "fails", v.fails);
 }
 

@@ -1,7 +1,14 @@
 // Small helpers for the simulated PC's JSON: write a field, read one when present.
 #pragma once
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/hex.h"
 
 namespace sim {
 
@@ -23,6 +30,14 @@ void take(const nlohmann::ordered_json& j, const char* key, T& out) {
 template <class T>
 void take(const nlohmann::ordered_json& j, const char* key, std::optional<T>& out) {
     if (auto it = j.find(key); it != j.end() && !it->is_null()) out = it->template get<T>();
+}
+
+// The bytes of a hexadecimal byte field; a text that is not digit pairs throws, naming `where` the text
+// came from ("sim-machine.json", "the firmware table").
+inline std::vector<std::uint8_t> unhex_bytes(std::string_view text, std::string_view where) {
+    auto bytes = os::unhex(text);
+    if (!bytes) throw std::runtime_error("bad hex in " + std::string(where));
+    return {bytes->begin(), bytes->end()};
 }
 
 // JSON for a plain struct of the simulated PC, in ordered_json, fields missing from a file keeping their
