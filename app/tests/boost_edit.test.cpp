@@ -178,7 +178,7 @@ TEST_F(EditRegistry, UnreadableOriginalsAreRefusedNotRecordedAsAbsent) {
     EXPECT_NE(o.error().find("Korvelin did not change Q, because it cannot read the value there exactly"), std::string::npos)
         << o.error();
     // and write_all writes nothing at all then
-    EXPECT_TRUE(boost::write_all({at("Fresh", Val::D(1)), at("Q", Val::D(1))}));
+    EXPECT_FALSE(boost::write_all({at("Fresh", Val::D(1)), at("Q", Val::D(1))}));
     EXPECT_FALSE(reg::get(reg::Root::hkcu, base, "Fresh"));
     EXPECT_EQ(reg::get(reg::Root::hkcu, base, "Q")->type, reg::type::qword);
 }
@@ -205,9 +205,9 @@ TEST_F(EditRegistry, ExactUndoForEachKind) {
         if (c.before) { ASSERT_TRUE(reg::set(reg::Root::hkcu, base, c.name, *c.before)); }
         auto orig = boost::originals({at(c.name, c.next)});
         ASSERT_TRUE(orig) << orig.error();
-        ASSERT_FALSE(boost::write_val(at(c.name, c.next)));
+        ASSERT_TRUE(boost::write_val(at(c.name, c.next)));
         EXPECT_EQ(boost::read_val(at(c.name)), c.next);
-        ASSERT_FALSE(boost::write_val((*orig)[0]));
+        ASSERT_TRUE(boost::write_val((*orig)[0]));
         auto now = reg::get(reg::Root::hkcu, base, c.name);
         if (c.before) {
             ASSERT_TRUE(now);
@@ -218,11 +218,11 @@ TEST_F(EditRegistry, ExactUndoForEachKind) {
         }
     }
     // a value under a key that does not exist yet: the chain of keys is created
-    ASSERT_FALSE(boost::write_val(boost::hkcu(base + "\\A\\B", "X", Val::S(""))));
+    ASSERT_TRUE(boost::write_val(boost::hkcu(base + "\\A\\B", "X", Val::S(""))));
     EXPECT_EQ(reg::get(reg::Root::hkcu, base + "\\A\\B", "X")->data, (std::vector<std::uint8_t>{0, 0}));
     // removing what is not there succeeds
-    EXPECT_FALSE(boost::write_val(boost::hkcu(base + "\\Nowhere", "X", std::nullopt)));
-    EXPECT_FALSE(boost::write_val(at("NotThere")));
+    EXPECT_TRUE(boost::write_val(boost::hkcu(base + "\\Nowhere", "X", std::nullopt)));
+    EXPECT_TRUE(boost::write_val(at("NotThere")));
 }
 
 TEST_F(EditRegistry, WriteAllPutsBackWhatItWroteBeforeAFailure) {
@@ -231,14 +231,14 @@ TEST_F(EditRegistry, WriteAllPutsBackWhatItWroteBeforeAFailure) {
     // original cannot be read, and then nothing is written at all
     std::vector<Edit> edits = {at("First", Val::D(2)), boost::hklm("NVIDIA driver profile", "0x1057eb71", Val::S("1")),
                                at("Third", Val::D(3))};
-    auto err = boost::write_all(edits);
-    ASSERT_TRUE(err);
-    EXPECT_TRUE(*err == "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?" ||
-                err->starts_with("Korvelin did not change 0x1057eb71, because it cannot read the value there exactly"))
-        << *err;
+    auto done = boost::write_all(edits);
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error() == "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?" ||
+                done.error().starts_with("Korvelin did not change 0x1057eb71, because it cannot read the value there exactly"))
+        << done.error();
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "First"), 1u);
     EXPECT_FALSE(reg::get(reg::Root::hkcu, base, "Third"));
-    EXPECT_FALSE(boost::write_all({at("First", Val::D(2)), at("Third", Val::D(3))}));
+    EXPECT_TRUE(boost::write_all({at("First", Val::D(2)), at("Third", Val::D(3))}));
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "First"), 2u);
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "Third"), 3u);
 }

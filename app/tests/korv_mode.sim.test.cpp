@@ -54,7 +54,7 @@ struct Korv : SimPc {
     static void journal(const std::function<void(boost::Store&)>& fn) {
         auto s = boost::load();
         fn(s);
-        ASSERT_FALSE(boost::save(s));
+        ASSERT_TRUE(boost::save(s));
     }
     static bool narvo_open() {
         return sim::read([](const sim::Machine& m) {
@@ -439,7 +439,7 @@ TEST_F(Agent, SwitchesOnWhenAGameStarts) {
 }
 
 TEST_F(Agent, StartedWithNeitherDeletesTheStartValueAndEnds) {
-    ASSERT_FALSE(korv_mode::autostart(true));
+    ASSERT_TRUE(korv_mode::autostart(true));
     ASSERT_TRUE(os::reg::get_text(os::reg::Root::hkcu, korv_mode::RUN_KEY, "Korvelin Korv Mode"));
     korv_mode::run_agent(std::chrono::milliseconds(50));  // returns at once
     EXPECT_FALSE(os::reg::get(os::reg::Root::hkcu, korv_mode::RUN_KEY, "Korvelin Korv Mode"));

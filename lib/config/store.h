@@ -27,7 +27,7 @@ std::optional<std::string> read(const fs::path& path);
 // through a temporary file of its own and one replacing rename. Before replacing, an existing file that
 // `readable` rejects is moved aside to "<name>.bad-<unix seconds>", so a file we could not read is never
 // silently lost. The error is the system's ("... (os error N)" through Error::text).
-os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
+[[nodiscard]] os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
                       const std::function<bool(std::string_view)>& readable = {});
 
 // Moves path aside to "<name>.bad-<unix seconds>" (a number is added if that name is taken); gives the

@@ -5,13 +5,13 @@
 namespace os {
 
 // Milliseconds since Windows started (GetTickCount64).
-std::uint64_t uptime_ms();
+[[nodiscard]] std::uint64_t uptime_ms();
 
 struct LocalDate {
     std::int32_t year = 0, month = 0, day = 0;  // month 1-12
 };
 
 // Today in local time (GetLocalTime).
-LocalDate local_date();
+[[nodiscard]] LocalDate local_date();
 
 }  // namespace os

@@ -24,12 +24,12 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock() { release(); }
 
-    bool held() const { return h_ != invalid; }
+    [[nodiscard]] bool held() const { return h_ != invalid; }
     void release();
 
     // Opens (creating it when missing) the file and waits until this process holds it exclusively.
     // The folder must exist. Two locks on the same path in one process also exclude each other.
-    static Result<FileLock> acquire(const std::filesystem::path& path);
+    [[nodiscard]] static Result<FileLock> acquire(const std::filesystem::path& path);
 
 private:
     static constexpr std::intptr_t invalid = -1;

@@ -33,11 +33,11 @@ public:
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
 
-    bool ok() const;
-    Result<void> add(std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
+    [[nodiscard]] bool ok() const;
+    [[nodiscard]] Result<void> add(std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
     void remove(std::uint32_t id);
     // Blocks until the next timer tick or hotkey press.
-    Event wait();
+    [[nodiscard]] Event wait();
 
     struct Impl;
 

@@ -23,10 +23,10 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
     ~HeldFile();
 
-    static Result<HeldFile> open(const std::filesystem::path& path);
+    [[nodiscard]] static Result<HeldFile> open(const std::filesystem::path& path);
     // Up to buf.size() bytes; 0 at the end of the file.
-    Result<std::size_t> read(std::span<char> buf);
-    bool is_open() const;
+    [[nodiscard]] Result<std::size_t> read(std::span<char> buf);
+    [[nodiscard]] bool is_open() const;
     void close();
 
 private:
@@ -35,9 +35,9 @@ private:
 
 // Creates or truncates the file, writes all of `bytes`, flushes them to disk and closes it. On failure
 // the partial file is deleted.
-Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Renames `from` over `to`, replacing it (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
-Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace os

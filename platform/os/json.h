@@ -35,9 +35,9 @@ struct Policy {
 };
 
 // Keys may repeat anywhere (answers of other programs' servers, whose maps we only look into).
-inline bool any_repeat(Where, std::string_view) { return true; }
+[[nodiscard]] inline bool any_repeat(Where, std::string_view) { return true; }
 // The keys of the top object are unique; deeper objects may repeat a key.
-inline bool nested_repeat(Where where, std::string_view) { return !where.empty(); }
+[[nodiscard]] inline bool nested_repeat(Where where, std::string_view) { return !where.empty(); }
 
 // The value, or why the text was refused ("a repeated key \"x\"", "text after the value", ...).
 [[nodiscard]] std::expected<value, std::string> read(std::string_view text, const Policy& policy = {});

@@ -25,13 +25,13 @@ public:
     NamedMutex& operator=(const NamedMutex&) = delete;
     ~NamedMutex() { release(); }
 
-    bool held() const { return h_ != invalid; }
+    [[nodiscard]] bool held() const { return h_ != invalid; }
     // Closes this process's handle; the name is free again once no process has one open.
     void release();
 
     // Creates the mutex, not owned. ALREADY_EXISTS (183) when a process has it open already; then this
     // process keeps no handle.
-    static Result<NamedMutex> create(std::string_view name);
+    [[nodiscard]] static Result<NamedMutex> create(std::string_view name);
 
 private:
     static constexpr std::intptr_t invalid = -1;
@@ -41,6 +41,6 @@ private:
 
 // Whether a process has a mutex of that name open (OpenMutexW with SYNCHRONIZE access; the handle is
 // closed at once).
-bool mutex_exists(std::string_view name);
+[[nodiscard]] bool mutex_exists(std::string_view name);
 
 }  // namespace os

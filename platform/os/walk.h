@@ -29,25 +29,25 @@ struct Entry {
 
 // The entries of a folder without "." and "..", in the order the file system gives them. Entries whose
 // metadata cannot be read are left out.
-Result<std::vector<Entry>> list(const fs::path& dir);
+[[nodiscard]] Result<std::vector<Entry>> list(const fs::path& dir);
 
 // The entry itself (a link is described, not its target).
-Result<Entry> info(const fs::path& path);
+[[nodiscard]] Result<Entry> info(const fs::path& path);
 
 // The path with every link, junction and "." or ".." resolved, as the file system names the object
 // (GetFinalPathNameByHandleW, without the "\\?\" prefix). The object must exist.
-Result<fs::path> canonical(const fs::path& path);
+[[nodiscard]] Result<fs::path> canonical(const fs::path& path);
 
 // Deletes the plain file at `path`. The entry itself is opened (never a link's target) and deleted
 // through that handle only when it is a file, not a folder nor a reparse point, and its final path is
 // `path`; otherwise ACCESS_DENIED. A file another program holds open without delete sharing gives
 // SHARING_VIOLATION, a read-only file ACCESS_DENIED.
-Result<void> delete_file(const fs::path& path);
+[[nodiscard]] Result<void> delete_file(const fs::path& path);
 
 // Removes an empty folder (RemoveDirectoryW: a folder with anything in it is left and gives an error).
-Result<void> remove_dir(const fs::path& path);
+[[nodiscard]] Result<void> remove_dir(const fs::path& path);
 
 // The current system time as a FILETIME value.
-std::uint64_t now();
+[[nodiscard]] std::uint64_t now();
 
 }  // namespace os::walk

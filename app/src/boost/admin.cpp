@@ -148,7 +148,7 @@ std::uint32_t admin(std::string_view hex_request) {
     if (req->restore && !os::restore::create_point(restore_description)) code |= bit_no_restore_point;
     std::vector<Edit> all;
     for (auto& op : req->ops) all.insert(all.end(), op.edits.begin(), op.edits.end());
-    if (write_all(all)) return code | bit_write_failed;
+    if (!write_all(all)) return code | bit_write_failed;
 
     bool nic = std::any_of(req->ops.begin(), req->ops.end(), [](const Op& o) { return o.id == "nic"; });
     if (nic && f.wired) {

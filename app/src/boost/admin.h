@@ -64,7 +64,7 @@ struct AdminError {
 
 // Starts the worker elevated and waits (at most 120 seconds) for its code. Codes with any of their
 // lowest four bits set are errors; so the callers see 0, 16, 32 and 48.
-std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
+[[nodiscard]] std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
 
 inline constexpr std::string_view text_declined = "Nothing was changed, because Windows did not get permission.";
 inline constexpr std::string_view text_cannot_ask = "Windows could not ask for permission.";

@@ -52,20 +52,20 @@ std::string join_names(const std::vector<std::string>& ids) {
 const std::string unfinished_text = "Korvelin's helper did not finish within two minutes and was stopped.";
 
 // The boost "power": switch plans; nothing when skipped or done, else the error text.
-std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t level, BoostResult& res) {
+std::expected<void, std::string> apply_power(Store& s, const Facts& f, std::uint8_t level, BoostResult& res) {
     Saved entry;
     auto it = s.boosts.find("power");
     if (it == s.boosts.end()) {
-        if (!f.hp_listed) return std::nullopt;  // this PC hides the plans
+        if (!f.hp_listed) return {};  // this PC hides the plans
         auto active = active_plan();
-        if (active == plan_ultimate) return std::nullopt;  // already on the top plan
-        if (!active) return "Windows did not say which power plan is on.";
+        if (active == plan_ultimate) return {};  // already on the top plan
+        if (!active) return std::unexpected(std::string("Windows did not say which power plan is on."));
         entry.power = *active;
         entry.at = now_secs();
     } else {
         std::uint8_t wanted = f.on_battery ? 1 : level;
         std::uint8_t journaled = it->second.level == 0 ? 1 : it->second.level;
-        if (wanted == journaled) return std::nullopt;
+        if (wanted == journaled) return {};
         entry = it->second;
     }
     bool top = false;
@@ -81,13 +81,13 @@ std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t le
             entry.made = copy;
             chosen = copy;
         }
-        if (chosen && !set_plan(*chosen)) {
+        if (chosen && set_plan(*chosen)) {
             entry.level = 2;
             top = true;
         }
     }
     if (!top) {
-        if (auto err = set_plan(plan_high)) return err;
+        if (auto done = set_plan(plan_high); !done) return done;
         if (entry.made) {
             (void)delete_plan(*entry.made);
             entry.made.reset();
@@ -96,7 +96,7 @@ std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t le
     }
     s.boosts["power"] = entry;
     res.did.push_back("power");
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
     std::vector<Pending> batch;
     // every error answer after the journal may have changed saves it first
     auto fail = [&](std::string text) -> Outcome {
-        if (auto e = save(s)) return std::unexpected(*e);
+        if (auto saved = save(s); !saved) return std::unexpected(saved.error());
         return std::unexpected(std::move(text));
     };
 
@@ -153,7 +153,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
         if (!b) continue;
         auto level = choose_level(req.id, req.level, s);
         if (req.id == "power") {
-            if (auto err = apply_power(s, f, level, res)) return fail(*err);
+            if (auto done = apply_power(s, f, level, res); !done) return fail(done.error());
             continue;
         }
         auto it = s.boosts.find(req.id);
@@ -166,7 +166,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
                 batch.push_back({req.id, *edits, *orig, level});
                 continue;
             }
-            if (auto err = write_all(*edits)) return fail(*err);
+            if (auto done = write_all(*edits); !done) return fail(done.error());
             if (req.id == "mouse") mouse_live();
             s.boosts[req.id] = Saved{*orig, std::nullopt, now_secs(), level, std::nullopt};
             res.did.push_back(req.id);
@@ -201,7 +201,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
             batch.push_back({req.id, writes, merged, level});
             continue;
         }
-        if (auto err = write_all(writes)) return fail(*err);
+        if (auto done = write_all(writes); !done) return fail(done.error());
         entry.orig = merged;
         entry.level = level;
         res.did.push_back(req.id);
@@ -230,7 +230,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
             s.boosts[p.id] = Saved{p.orig, std::nullopt, now_secs(), p.level, std::nullopt};
         }
     }
-    if (auto e = save(s)) return std::unexpected(*e);
+    if (auto saved = save(s); !saved) return std::unexpected(saved.error());
     return res;
 }
 
@@ -263,8 +263,8 @@ Outcome revert(const std::vector<std::string>& ids) {
                 batch.push_back({id, entry.orig});
                 continue;
             }
-            if (auto err = write_all(entry.orig)) {
-                errors.push_back(*err);
+            if (auto done = write_all(entry.orig); !done) {
+                errors.push_back(done.error());
                 continue;
             }
             if (id == "mouse") mouse_live();
@@ -277,11 +277,11 @@ Outcome revert(const std::vector<std::string>& ids) {
         std::string target(plan_balanced);
         if (std::find(listed.begin(), listed.end(), *entry.power) != listed.end() && entry.power != entry.made)
             target = *entry.power;
-        if (auto err = set_plan(target)) {
-            errors.push_back(*err);
+        if (auto done = set_plan(target); !done) {
+            errors.push_back(done.error());
             continue;
         }
-        if (entry.made) (void)delete_plan(*entry.made);
+        if (entry.made) (void)delete_plan(*entry.made);  // a copy Windows keeps is harmless
         s.boosts.erase(it);
         res.did.push_back(id);
     }
@@ -346,7 +346,7 @@ Outcome revert(const std::vector<std::string>& ids) {
         }
     }
 
-    if (auto e = save(s)) return std::unexpected(*e);
+    if (auto saved = save(s); !saved) return std::unexpected(saved.error());
     if (!errors.empty()) {
         std::string text;
         for (auto& e : errors) text += (text.empty() ? "" : " ") + e;

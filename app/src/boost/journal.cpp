@@ -162,10 +162,10 @@ bool journal_damaged() {
     return text && !parse_journal(*text);
 }
 
-std::optional<std::string> save(const Store& s) {
+std::expected<void, std::string> save(const Store& s) {
     auto readable = [](std::string_view old) { return parse_journal(old).has_value(); };
-    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return r.error().text();
-    return std::nullopt;
+    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return std::unexpected(r.error().text());
+    return {};
 }
 
 std::string journal_note() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,10 @@ std::vector<std::string> plans();
 std::optional<std::string> active_plan();
 
 // Errors: "Unknown power plan", "Windows would not switch the power plan (error {code})."
-std::optional<std::string> set_plan(std::string_view guid);
+[[nodiscard]] std::expected<void, std::string> set_plan(std::string_view guid);
 // Windows' four plans, whatever the case of the text, are refused with "That plan belongs to Windows.".
-std::optional<std::string> delete_plan(std::string_view guid);
-// A copy of a plan (PowerDuplicateScheme): the new plan's GUID text, or the Windows status.
-std::optional<std::string> duplicate_plan(std::string_view guid, std::uint32_t* status = nullptr);
+[[nodiscard]] std::expected<void, std::string> delete_plan(std::string_view guid);
+// A copy of a plan (PowerDuplicateScheme): the new plan's GUID text, nothing when Windows made none.
+std::optional<std::string> duplicate_plan(std::string_view guid);
 
 }  // namespace boost

@@ -92,8 +92,8 @@ std::uint8_t progress(double elapsed, double duration, std::uint8_t start, std::
 std::string_view grade(std::uint32_t extra_ms);
 std::string_view advice(std::string_view grade);
 
-std::expected<Bloat, std::string> load_test(LoadContext& ctx);
-std::expected<Bloat, std::string> load_test();
+[[nodiscard]] std::expected<Bloat, std::string> load_test(LoadContext& ctx);
+[[nodiscard]] std::expected<Bloat, std::string> load_test();
 
 nlohmann::ordered_json to_json(const Bloat& b);
 nlohmann::ordered_json to_json(const BloatLive& l);

@@ -30,7 +30,7 @@ struct Response {
 // Errors: "Not a safe address.",
 // "Korvelin could not reach the internet.", "The download was bigger than expected, so Korvelin stopped
 // it.", "The download stopped part way.".
-std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,
+[[nodiscard]] std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,
                                              std::string_view content_type, std::uint64_t max);
 
 // The body of an answer whose headers have come, at most `max` bytes: a declared length over the cap is
