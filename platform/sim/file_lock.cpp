@@ -10,11 +10,12 @@
 
 namespace os {
 
-void FileLock::release() {
-    if (h_ == invalid) return;
-    ::close(int(h_));  // closing the description releases the lock
-    h_ = invalid;
-}
+struct FileLock::Held {
+    int fd;
+    ~Held() { ::close(fd); }  // closing the description releases the lock
+};
+
+void FileLock::Release::operator()(Held* h) const { delete h; }
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -24,7 +25,9 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
         ::close(fd);
         return std::unexpected(error(ACCESS_DENIED));
     }
-    return FileLock(fd);
+    FileLock lock;
+    lock.held_.reset(new Held{fd});
+    return lock;
 }
 
 }  // namespace os
