@@ -40,6 +40,11 @@ enum class Folder {
 void set_env(std::string_view name, const std::optional<std::string>& value);
 
 // This process's id.
-unsigned long process_id();
+[[nodiscard]] unsigned long process_id();
+
+// From now on DLLs are looked for in the system folder only, never in the program's folder or the
+// current one (SetDefaultDllDirectories); the delay-loaded system DLLs are then loaded from there. The
+// entry points call it first thing. Nothing on the simulated PC.
+void system_dlls_only();
 
 }  // namespace os

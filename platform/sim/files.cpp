@@ -95,6 +95,8 @@ fs::path exe_path() {
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
+void system_dlls_only() {}
+
 Result<std::string> read_file(const fs::path& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) return std::unexpected(from_errno(errno));

@@ -102,4 +102,6 @@ std::filesystem::path exe_path() {
 
 unsigned long process_id() { return ::GetCurrentProcessId(); }
 
+void system_dlls_only() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
 }  // namespace os

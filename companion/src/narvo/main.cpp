@@ -1,2 +1,7 @@
 // Process entry of Narvo.exe.
-int main() { return 0; }
+#include "platform/os/env.h"
+
+int main() {
+    os::system_dlls_only();  // before anything loads a DLL
+    return 0;
+}
