@@ -4,18 +4,7 @@
 
 namespace sim {
 
-void to_json(nlohmann::ordered_json& j, const Nvidia& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "installed", v.installed);
-}
-
-void from_json(const nlohmann::ordered_json& j, Nvidia& v) {
-    take(j, "installed", v.installed);
-}
-
-void defaults(Nvidia& v) {
-    (void)v;
-}
+SIM_JSON(Nvidia, installed)
 
 }  // namespace sim
 
@@ -25,20 +14,7 @@ namespace sim {
 
 SIM_JSON(DrsSetting, id, value)
 
-void to_json(nlohmann::ordered_json& j, const NvDrs& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "base", v.base);
-    field(j, "defaults", v.defaults);
-    field(j, "fail", v.fail);
-    field(j, "missing", v.missing);
-}
-
-void from_json(const nlohmann::ordered_json& j, NvDrs& v) {
-    take(j, "base", v.base);
-    take(j, "defaults", v.defaults);
-    take(j, "fail", v.fail);
-    take(j, "missing", v.missing);
-}
+SIM_JSON(NvDrs, base, defaults, fail, missing)
 
 void defaults(NvDrs& v) {
     // a driver as installed: a few settings in the base profile, the rest inherited from its defaults

@@ -7,21 +7,6 @@ namespace sim {
 SIM_JSON(Launched, exe, args, verb, hidden)
 SIM_JSON(Opened, target, verb, params)
 
-void to_json(nlohmann::ordered_json& j, const Shell& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "launched", v.launched);
-    field(j, "opened", v.opened);
-    field(j, "decline_elevation", v.decline_elevation);
-}
-
-void from_json(const nlohmann::ordered_json& j, Shell& v) {
-    take(j, "launched", v.launched);
-    take(j, "opened", v.opened);
-    take(j, "decline_elevation", v.decline_elevation);
-}
-
-void defaults(Shell& v) {
-    (void)v;
-}
+SIM_JSON(Shell, launched, opened, decline_elevation)
 
 }  // namespace sim
