@@ -18,6 +18,7 @@ enum class Folder {
     local_app_data,  // %LOCALAPPDATA%
     roaming_app_data,  // %APPDATA%
     documents,       // the user's Documents
+    saved_games,     // the user's Saved Games
     profile,         // %USERPROFILE%
     program_data,    // %ProgramData%
     windows,         // %SystemRoot%

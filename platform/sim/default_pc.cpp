@@ -1,4 +1,5 @@
 // The built-in simulated gaming PC.
+#include "platform/sim/games_pc.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -13,6 +14,7 @@ void base(Machine& m) {
         {"local_app_data", "Users/Player/AppData/Local"},
         {"roaming_app_data", "Users/Player/AppData/Roaming"},
         {"documents", "Users/Player/Documents"},
+        {"saved_games", "Users/Player/Saved Games"},
         {"profile", "Users/Player"},
         {"program_data", "ProgramData"},
         {"windows", "Windows"},
@@ -58,6 +60,7 @@ Machine default_pc() {
     checkup_registry(m);
     defaults(m.nvdrs);
     boost_places(m);
+    steam_install(m);
     return m;
 }
 

@@ -52,6 +52,7 @@ std::string to_json(const Machine& m) {
     j["nvdrs"] = m.nvdrs;
     j["hotkeys"] = m.hotkeys;
     j["sounds"] = m.sounds;
+    j["recorder"] = m.recorder;
     return j.dump(2);
 }
 
@@ -93,6 +94,7 @@ Machine from_json(const std::string& text) {
     take(j, "nvdrs", m.nvdrs);
     take(j, "hotkeys", m.hotkeys);
     take(j, "sounds", m.sounds);
+    take(j, "recorder", m.recorder);
     return m;
 }
 

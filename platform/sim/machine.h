@@ -32,6 +32,7 @@
 #include "platform/sim/state/nvidia.h"
 #include "platform/sim/state/power.h"
 #include "platform/sim/state/processes.h"
+#include "platform/sim/state/recorder.h"
 #include "platform/sim/state/recycle.h"
 #include "platform/sim/state/restore.h"
 #include "platform/sim/state/sensors.h"
@@ -93,6 +94,7 @@ struct Machine {
     NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
     Hotkeys hotkeys;
     Sounds sounds;
+    Recorder recorder;  // the stand-in PresentMon
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.

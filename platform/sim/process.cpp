@@ -100,13 +100,16 @@ Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on
             return Exit{true, code};
         }
         if (std::chrono::steady_clock::now() >= until) {
+            bool stopped = false;
             if (end_on_timeout) {
-                ::kill(*pid, SIGKILL);
-                ::waitpid(*pid, nullptr, 0);
+                stopped = ::kill(*pid, SIGKILL) == 0 && ::waitpid(*pid, nullptr, 0) == *pid;
+                // Windows refusing to end it: the caller hears so (the child is still ended here, so that
+                // no test leaves a process behind)
+                if (sim::read([](const sim::Machine& m) { return m.shell.end_refused; })) stopped = false;
             } else {
                 std::thread([p = *pid] { ::waitpid(p, nullptr, 0); }).detach();
             }
-            return Exit{false, 0};
+            return Exit{false, 0, stopped};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -66,6 +66,7 @@ std::optional<std::filesystem::path> known_folder(Folder f) {
         case Folder::local_app_data: id = &FOLDERID_LocalAppData; break;
         case Folder::roaming_app_data: id = &FOLDERID_RoamingAppData; break;
         case Folder::documents: id = &FOLDERID_Documents; break;
+        case Folder::saved_games: id = &FOLDERID_SavedGames; break;
         case Folder::profile: id = &FOLDERID_Profile; break;
         case Folder::program_data: id = &FOLDERID_ProgramData; break;
         case Folder::windows: id = &FOLDERID_Windows; break;

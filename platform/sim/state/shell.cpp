@@ -7,6 +7,6 @@ namespace sim {
 SIM_JSON(Launched, exe, args, verb, hidden)
 SIM_JSON(Opened, target, verb, params)
 
-SIM_JSON(Shell, launched, opened, decline_elevation)
+SIM_JSON(Shell, launched, opened, decline_elevation, end_refused)
 
 }  // namespace sim

@@ -25,6 +25,7 @@ struct Shell {
     std::vector<Launched> launched;  // every program started, in order
     std::vector<Opened> opened;      // every shell open, in order
     bool decline_elevation = false;  // the user says no to every elevation prompt
+    bool end_refused = false;        // a program waited for is not ended at its time-out (the call fails)
 };
 
 void to_json(nlohmann::ordered_json& j, const Shell& v);

@@ -40,6 +40,10 @@ void set_env(const std::string& name, const std::optional<std::string>& value);
 // Bytes of a test fixture file, path relative to the source tree ("lib/tests/data/x.png").
 std::string fixture(const std::string& relative);
 
+// Runs this test program twice at the same time, hidden, with the current environment (the child does
+// its work when it sees the variable its test set, then exits), and expects both to end with 0.
+void run_two_copies();
+
 // Writes bytes to a file (creating parent folders); for arranging test trees.
 void write(const fs::path& path, const std::string& bytes);
 
