@@ -17,7 +17,7 @@ namespace sim {
 
 using nlohmann::ordered_json;
 
-SIM_JSON(Monitor, device, x, y, w, h, primary)
+SIM_JSON(Monitor, device, x, y, w, h, primary, dpi)
 SIM_JSON(RegValue, name, type, data)
 SIM_JSON(RegKey, values, deny)  // under its path as written (the map is keyed by the lower-cased one)
 
@@ -184,6 +184,12 @@ void reset(Machine m) {
     std::lock_guard lock(s.mu);
     s.file.clear();
     s.m = std::move(m);
+}
+
+std::filesystem::path backing() {
+    auto& s = detail::state();
+    std::lock_guard lock(s.mu);
+    return s.file;
 }
 
 std::filesystem::path drive_path(const std::string& below) {

@@ -58,6 +58,7 @@ struct Monitor {
     std::string device;  // "\\.\DISPLAY1"
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     bool primary = false;
+    std::uint32_t dpi = 96;  // its scale (96 is 100 %); windows on it get WM_DPICHANGED when it changes
 };
 
 struct Machine {
@@ -118,6 +119,8 @@ decltype(auto) write(F&& fn);
 bool attach(const std::filesystem::path& file);
 // Forgets any file backing and replaces the machine (tests).
 void reset(Machine m = default_pc());
+// The file backing the machine; empty when it is in memory only.
+std::filesystem::path backing();
 
 // The real path of a folder below the drive ("Users/Player" -> <drive>/Users/Player).
 std::filesystem::path drive_path(const std::string& below);

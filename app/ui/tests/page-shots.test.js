@@ -1,4 +1,4 @@
-// Pictures of the Diagnose, My PC and Clean up pages and their sheets, at the smallest window
+// Pictures of the Home, Boost, Diagnose, My PC and Clean up pages and their sheets, at the smallest window
 // (720 x 620) and at 1920 x 1080, written to build/page-shots/ (or KORVELIN_SHOTS) for a person to look
 // at; at each stop nothing of the page may stick out sideways, be cut off or overlap its neighbour.
 const { test, expect } = require('@playwright/test');
@@ -6,6 +6,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');
 const { openPage, checkup, layoutFaults } = require('./pages');
+const { door } = require('./helpers');
+const { sw, lvb, shows } = require('./boosts');
 
 const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
 const SIZES = [[720, 620], [1920, 1080]];
@@ -106,6 +108,73 @@ for (const size of SIZES) {
     await page.getByRole('button', { name: 'Measure drift' }).click();
     await expect(page.getByRole('button', { name: 'Measure again' })).toBeVisible({ timeout: 5000 });
     await sheet(page, size, 'pc-6-controller-check');
+  });
+
+  test(`Home at ${tag}`, async ({ page }) => {
+    test.setTimeout(60000);
+    fs.mkdirSync(OUT, { recursive: true });
+    app = await start();
+    await page.setViewportSize({ width: size[0], height: size[1] });
+    await openPage(page, app, 'home');
+    await expect.poll(() => page.evaluate(() => !!window.AP.BZ), { timeout: 8000 }).toBe(true);
+    await stop(page, size, 'home-1-off');
+    await page.click('#korv');
+    await expect(page.locator('#modb .kauto .krow')).toHaveCount(2);
+    await sheet(page, size, 'home-2-korv-picks');
+    await page.click('#korv');
+    await page.getByRole('button', { name: 'Turn on Korv Mode' }).click();
+    await expect(page.locator('#korv')).toHaveAttribute('aria-checked', 'true', { timeout: 20000 });
+    await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'true', { timeout: 6000 });
+    await stop(page, size, 'home-3-korv-on');
+    await stop(page, size, 'home-4-tiles', '.tiles');
+  });
+
+  test(`Boost at ${tag}`, async ({ page }) => {
+    test.setTimeout(90000);
+    fs.mkdirSync(OUT, { recursive: true });
+    app = await start();
+    const item = (name, state, more) => ({ kind: 'boost', id: name, name, level: 1, level_name: '', big: false, admin: false,
+      restart: false, state, why: '', ...more });
+    await door(page, {
+      boost_apply: (a) => (a.id === 'nic' ? { err: 'Nothing was changed, because Windows did not get permission.' } : null),
+      // the profile check as the shell will answer it
+      profile_check: () => ({ ok: { items: [item('Game Mode on', 'same', { why: 'Already on.' }),
+        item('NVIDIA profile for games', 'new', { big: true, admin: true, level: 3, level_name: 'Max' }),
+        item('High performance power plan', 'change', { level: 2, level_name: 'Ultimate Performance', why: 'On now at level 1.' }),
+        item('Widgets off', 'skip', { why: 'Windows 10 does not have Widgets.' })], korv: ['Narvo', 'Game Mode on'], auto: true, hotkey: 'Ctrl+Alt+P' } }),
+    });
+    await page.setViewportSize({ width: size[0], height: size[1] });
+    await openPage(page, app, 'boost');
+    await expect(page.locator('#bwin .bcard').first()).toBeVisible();
+    await stop(page, size, 'boost-1-off');
+    await page.click('#gc-cs2 .bc-sw');
+    await expect(page.locator('#toast')).toHaveText('Done. Counter-Strike 2 will start with the Competitive settings.', { timeout: 10000 });
+    await stop(page, size, 'boost-1-game-on', '#gc-cs2');
+    // some on: one with a level, one plain, and a big one
+    await lvb(page, 'power', 2).click();
+    for (const id of ['power', 'gamemode', 'startup']) {
+      await sw(page, id).click();
+      await shows(page, id, true);
+    }
+    await sw(page, 'nvidia').click();
+    await page.getByRole('button', { name: 'Turn it on anyway' }).click();
+    await expect(page.locator('#toast')).toHaveText('On. It is working now.', { timeout: 20000 });
+    await page.waitForTimeout(1200);
+    await stop(page, size, 'boost-2-on');
+    await page.locator('#bc-startup .why-b').click();
+    await stop(page, size, 'boost-3-windows', '#bc-startup');
+    // a failed switch: back off, with the program's sentence
+    await sw(page, 'nic').click();
+    await expect(page.locator('#toast')).toHaveText('Nothing was changed, because Windows did not get permission.');
+    await shows(page, 'nic', false);
+    await stop(page, size, 'boost-4-advanced-failed', '#badv');
+    await page.click('#bc-msi .bc-sw');
+    await sheet(page, size, 'boost-5-big-question');
+    await page.click('#bload');
+    await page.getByLabel('Profile text').fill('{"app":"korvelin","v":1,"boosts":[{"id":"nvidia","level":3}]}');
+    await page.getByRole('button', { name: 'Check it' }).click();
+    await expect(page.locator('#modb .prow')).toHaveCount(4);
+    await sheet(page, size, 'boost-6-load-profile');
   });
 
   test(`Clean up at ${tag}`, async ({ page }) => {

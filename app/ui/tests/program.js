@@ -46,9 +46,11 @@ async function start({ files = {}, args = [], machine = null } = {}) {
     if (r.code !== 0) throw new Error('the simulated PC could not be made: ' + r.out);
     fs.rmSync(report, { force: true });
     const file = path.join(data, 'sim-machine.json');
-    const m = JSON.parse(fs.readFileSync(file, 'utf8'));
+    // numbers past 2^53 (a Wi-Fi card's unknown speed is 2^64 - 1) pass through as their digits
+    const big = /([:[,]\s*)(\d{16,})(?=\s*[,\]}])/g;
+    const m = JSON.parse(fs.readFileSync(file, 'utf8').replace(big, '$1"big:$2"'));
     machine(m);
-    fs.writeFileSync(file, JSON.stringify(m, null, 2));
+    fs.writeFileSync(file, JSON.stringify(m, null, 2).replace(/"big:(\d+)"/g, '$1'));
   }
   const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';

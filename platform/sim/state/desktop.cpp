@@ -4,8 +4,8 @@
 
 namespace sim {
 
-SIM_JSON(Window, id, cls, title, pid, visible, close_on_wm_close, received)
+SIM_JSON(Window, id, cls, title, pid, visible, close_on_wm_close, received, x, y, w, h, minimised, style, ex_style, live)
 
-SIM_JSON(Desktop, windows, next_id)
+SIM_JSON(Desktop, windows, next_id, foreground)
 
 }  // namespace sim

@@ -4,7 +4,7 @@
 
 namespace sim {
 
-SIM_JSON(HotkeyReg, pid, queue, id, modifiers, vk)
+SIM_JSON(HotkeyReg, pid, queue, id, modifiers, vk, window)
 SIM_JSON(KeyPress, modifiers, vk)
 
 SIM_JSON(Hotkeys, registered, pressed)

@@ -6,7 +6,8 @@ namespace sim {
 
 SIM_JSON(Launched, exe, args, verb, hidden)
 SIM_JSON(Opened, target, verb, params)
+SIM_JSON(Box, caption, text)
 
-SIM_JSON(Shell, launched, opened, decline_elevation, end_refused)
+SIM_JSON(Shell, launched, opened, boxes, decline_elevation, end_refused)
 
 }  // namespace sim

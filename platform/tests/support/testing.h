@@ -1,8 +1,10 @@
 // Helpers for the tests of every part of the tree.
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -46,5 +48,16 @@ void run_two_copies();
 
 // Writes bytes to a file (creating parent folders); for arranging test trees.
 void write(const fs::path& path, const std::string& bytes);
+
+// Waits until `pred` holds, looking every 10 ms; false when it still does not after `limit`.
+template <class F>
+bool eventually(F&& pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 }  // namespace testing_support
