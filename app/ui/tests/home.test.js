@@ -247,11 +247,12 @@ test('the tiles: where each one goes, and the Narvo tile switches the companion'
   await expect(page.locator('#t-narvo .tl')).toHaveText('On. 1 screen resting');
   await expect(page.locator('#mood')).toHaveText('Narvo is on. Your other screens are resting.');
   await expect(page.locator('#t-narvo')).toHaveClass(/\blit\b/);
-  expect(await companionRunning(page)).toBe(true);
+  // the companion is a process of its own: its window comes (and goes) a moment after the answer
+  await expect.poll(() => companionRunning(page), { timeout: 10000 }).toBe(true);
   await page.click('#t-narvo');
   await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'false', { timeout: 10000 });
   await expect(page.locator('#t-narvo .tl')).toHaveText('Calms your other screens');
-  expect(await companionRunning(page)).toBe(false);
+  await expect.poll(() => companionRunning(page), { timeout: 10000 }).toBe(false);
 });
 
 // ---- Boost profiles -----------------------------------------------------------------------------
