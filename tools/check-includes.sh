@@ -5,8 +5,8 @@
 #   - nothing in app/src includes the entry folder app/src/main/, except app/src/main itself;
 #   - cmd/ and core/ include only each other, lib/ and platform/os/;
 #   - lib/ and companion/ include nothing from app/; platform/ includes only platform/;
-#   - only the two entry points (app/src/main/entry*, companion/src/narvo/main.cpp), tests and benchmarks
-#     reach behind the seam (platform/sim/, platform/win32/).
+#   - only the two entry points (app/src/main/entry*, companion/src/narvo/main.cpp), tests, benchmarks
+#     and fuzz targets reach behind the seam (platform/sim/, platform/win32/).
 #   tools/check-includes.sh [root]     (default: the repository this script sits in)
 set -euo pipefail
 ROOT=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -16,7 +16,7 @@ fail() { echo "$1: includes \"$2\": $3"; bad=1; }
 while IFS= read -r -d '' file; do
   while IFS= read -r inc; do
     [ -f "$inc" ] || { fail "$file" "$inc" "not a path from the repository root"; continue; }
-    case $file in */tests/* | bench/*) tests=1 ;; *) tests=0 ;; esac
+    case $file in */tests/* | bench/* | fuzz/*) tests=1 ;; *) tests=0 ;; esac
     case $file:$inc in
       app/src/main/*) ;;
       app/src/*:app/src/main/*) fail "$file" "$inc" "only app/src/main includes the entry folder" ;;
@@ -36,6 +36,6 @@ while IFS= read -r -d '' file; do
       case $inc in platform/sim/* | platform/win32/*) fail "$file" "$inc" "only the entry points, tests and benchmarks reach behind the seam" ;; esac
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find app lib platform companion bench \( -name node_modules -prune \) -o \
+done < <(find app lib platform companion bench fuzz \( -name node_modules -prune \) -o \
               -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 2>/dev/null)
 exit $bad

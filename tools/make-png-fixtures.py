@@ -88,6 +88,15 @@ def main():
     bad = bytearray(good)
     bad[33 + 8 + 4] ^= 0xFF  # a byte of the IDAT data: its CRC no longer matches
     write("bad_crc.png", bytes(bad))
+    # the image data intact, only its own checksum wrong: a decoder that stops at the end of the
+    # compressed data never reads it
+    bad = bytearray(good)
+    idat = bad.index(b"IDAT")
+    length = struct.unpack(">I", bad[idat - 4 : idat])[0]
+    bad[idat + 4 + length] ^= 0xFF
+    write("bad_idat_crc.png", bytes(bad))
+    # the image whole, then no end chunk
+    write("no_end.png", good[:-12])
     # a header that claims 20000 x 20000 pixels (1.6 GB of RGBA) over one row of data
     write("huge_header.png", png(20000, 20000, 6, 8, [[(0, 0, 0, 0)]])[:-12] + chunk(b"IEND", b""))
     return 0

@@ -11,7 +11,8 @@ LINUX_PKGS=(g++ cmake ninja-build pkgconf git ca-certificates
   libbrotli-dev brotli woff2 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev chromium)
 TEST_PKGS=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb xauth
-  autoconf automake libtool dpkg-dev xz-utils patch nodejs npm)
+  autoconf automake libtool dpkg-dev xz-utils patch nodejs npm
+  clang-19 libclang-rt-19-dev)
 
 pkgs=("${LINUX_PKGS[@]}")
 [ "${1:-}" = --run ] || pkgs+=("${TEST_PKGS[@]}")

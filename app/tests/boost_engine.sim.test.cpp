@@ -265,7 +265,7 @@ TEST_F(Scenario, OneStaleAdminRevertDoesNotHoldBackTheOthers) {
     ASSERT_TRUE(r) << r.error();
     // the graphics card is taken out: its instance is no longer a display adapter
     edit([](sim::Machine& m) {
-        sim::put(m, "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10DE&DEV_2786&SUBSYS_51131462&REV_A1\\4&2c4a5b1f&0&0008",
+        sim::put(m, std::string("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\") + sim::card::instance_id,
                  "Service", os::reg::sz(""));
     });
     auto back = boost::revert({"msi", "mpo", "hags"});
@@ -281,7 +281,7 @@ TEST_F(Scenario, OneStaleAdminRevertDoesNotHoldBackTheOthers) {
     EXPECT_FALSE(sim::find(machine(), "HKLM\\SOFTWARE\\Microsoft\\Windows\\Dwm", "OverlayTestMode"));
     // once the card is back, so are the others
     edit([](sim::Machine& m) {
-        sim::put(m, "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10DE&DEV_2786&SUBSYS_51131462&REV_A1\\4&2c4a5b1f&0&0008",
+        sim::put(m, std::string("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\") + sim::card::instance_id,
                  "Service", os::reg::sz("nvlddmkm"));
     });
     ASSERT_TRUE(boost::revert({"msi", "hags"}));

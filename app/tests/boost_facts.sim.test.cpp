@@ -24,8 +24,8 @@ struct Facts : ::testing::Test {
 TEST_F(Facts, TheBuiltInGamingPc) {
     auto f = boost::facts();
     EXPECT_EQ(f.build, 22631u);
-    EXPECT_EQ(f.gpu, "NVIDIA GeForce RTX 4070");
-    EXPECT_EQ(f.gpus, (std::vector<std::string>{"PCI\\VEN_10DE&DEV_2786&SUBSYS_51131462&REV_A1\\4&2c4a5b1f&0&0008"}));
+    EXPECT_EQ(f.gpu, "NVIDIA GeForce RTX 4070 SUPER");
+    EXPECT_EQ(f.gpus, (std::vector<std::string>{"PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458&REV_A1\\4&2c4a5b1f&0&0008"}));
     EXPECT_FALSE(f.laptop);
     EXPECT_FALSE(f.on_battery);
     EXPECT_TRUE(f.hp_listed);

@@ -83,6 +83,12 @@ TEST_F(Journal, ReadingRules) {
         {R"({"korv":{"on":"yes"}})", false},
         {R"({"korv":{"pick":["a",1]}})", false},
         {R"({"korv":{"hotkey":"a","hotkey":"b"}})", false},
+        // the in-progress mark of a change that was under way
+        {R"({"boosts":{"mouse":{"in_progress":{"step":"apply","since":5,"helper":false}}}})", true},
+        {R"({"boosts":{"mouse":{"in_progress":null}},"korv":{"in_progress":{"step":"off","since":5}}})", true},
+        {R"({"boosts":{"mouse":{"in_progress":{"since":5}}}})", false},
+        {R"({"boosts":{"mouse":{"in_progress":{"step":"apply","since":-5}}}})", false},
+        {R"({"korv":{"in_progress":true}})", false},
         {"[]", false},
         {"\xEF\xBB\xBF{}", false},
         {"", false},
@@ -98,6 +104,16 @@ TEST_F(Journal, ReadingRules) {
     EXPECT_EQ(boost::korv_picks(defaults), (std::vector<std::string>{"narvo", "power", "gamemode", "gamebar", "background"}));
     defaults.korv.picked = true;
     EXPECT_TRUE(boost::korv_picks(defaults).empty());
+
+    // a mark is written only while there is one, and reads back as it was
+    boost::Store marked;
+    marked.boosts["mouse"].in_progress = core::ahead::Mark{"level", 1700000000, true};
+    auto text = boost::journal_text(marked);
+    EXPECT_NE(text.find("\"in_progress\": {\n        \"step\": \"level\",\n        \"since\": 1700000000,\n        \"helper\": true\n      }"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(boost::parse_journal(text), marked);
+    EXPECT_EQ(boost::journal_text(boost::Store{}).find("in_progress"), std::string::npos);
 }
 
 TEST_F(Journal, MissingOrDamagedFileLoadsEmpty) {

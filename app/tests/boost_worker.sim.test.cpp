@@ -186,7 +186,7 @@ TEST_F(Cards, StatesAndNotes) {
 TEST_F(Cards, NotForThisPc) {
     edit([](sim::Machine& m) {
         for (auto& [k, key] : m.registry)
-            if (k.starts_with("hklm\\system\\currentcontrolset\\enum\\pci\\ven_10de&dev_2786"))
+            if (k.starts_with("hklm\\system\\currentcontrolset\\enum\\pci\\ven_10de&dev_2783"))
                 for (auto& v : key.values)
                     if (v.name == "Service") v.data = os::reg::sz("BasicDisplay").data;
         sim::put(m, "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuildNumber", os::reg::sz("19045"));

@@ -14,6 +14,7 @@
 #include "app/src/main/modes.h"
 #include "app/tests/support/call.h"
 #include "platform/os/files.h"
+#include "platform/os/walk.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"
 
@@ -263,6 +264,45 @@ TEST_F(Clean, WithoutLocalAppDataNothingIsCountedOrCleared) {
     expect_sum(cleanup::clear(std::vector<std::string>{"temp", "crash"}), 0, 0, 0);
     EXPECT_TRUE(present(at("Temp/old.log")));
     EXPECT_TRUE(present(at("CrashDumps/a.dmp")));
+}
+
+// What the scan saw may change before the delete: the seam checks the entry again on its own handle.
+TEST_F(Clean, DeletingChecksTheEntryAgainNotTheScan) {
+    constexpr std::uint64_t cut = NOW - 24 * HOUR;  // the scan's cut-off: a day old
+    // a file written again since the scan, or created since (a new file under an old name), is kept
+    auto rewritten = file("Temp/rewritten.log", 10, 1, 48);
+    auto recreated = file("Temp/recreated.log", 10, 48, 1);
+    auto old = file("Temp/old.log", 10, 48);
+    for (auto& p : {rewritten, recreated}) {
+        auto r = os::walk::delete_file(p, cut);
+        ASSERT_FALSE(r) << p;
+        EXPECT_EQ(r.error().code, os::ACCESS_DENIED);
+        EXPECT_TRUE(present(p));
+    }
+    EXPECT_TRUE(os::walk::delete_file(old, cut));
+    EXPECT_FALSE(present(old));
+
+    // folders: an empty one goes; a full one, a link put in its place, and a folder reached through a
+    // parent swapped for a link stay
+    auto empty = folder("Temp/empty", 48);
+    auto full = folder("Temp/full", 48);
+    file("Temp/full/keep.txt", 1, 48);
+    EXPECT_TRUE(os::walk::remove_dir(empty));
+    EXPECT_FALSE(present(empty));
+    EXPECT_FALSE(os::walk::remove_dir(full));
+    EXPECT_TRUE(present(full / "keep.txt"));
+
+    auto elsewhere = folder("Saved/empty", 48);  // the user's own empty folder outside the cleared tree
+    auto swapped = folder("Temp/swapped", 48);
+    fs::remove(swapped);
+    fs::create_directory_symlink(elsewhere, swapped);
+    EXPECT_FALSE(os::walk::remove_dir(swapped));
+    auto parent = folder("Temp/parent", 48);
+    fs::remove_all(parent);
+    fs::create_directory_symlink(at("Saved"), parent);
+    EXPECT_FALSE(os::walk::remove_dir(parent / "empty"));
+    EXPECT_TRUE(present(elsewhere));
+    EXPECT_TRUE(present(swapped));
 }
 
 // The simulated platform deletes nothing outside its drive, even when %LOCALAPPDATA% points there.

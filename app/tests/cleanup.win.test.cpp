@@ -150,6 +150,30 @@ TEST_F(Tree, SeamReportsEntriesAndDeletesOnlyPlainFiles) {
     EXPECT_TRUE(os::not_found(missing.error()));
 }
 
+// The seam reads a file's times again on its own handle, and removes folders through one.
+TEST_F(Tree, DeletingChecksTheEntryAgainNotTheScan) {
+    auto root = *os::walk::canonical(temp);
+    auto cut = os::walk::now() - std::uint64_t(24 * HOUR);
+    auto young = file(root / "young.log", 10, 1);  // written after the scan's cut-off
+    auto old = file(root / "old.log", 10, 48);
+    auto r = os::walk::delete_file(young, cut);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(present(young));
+    EXPECT_TRUE(os::walk::delete_file(old, cut));
+    EXPECT_FALSE(present(old));
+
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "full");
+    file(root / "full" / "keep.txt", 1, 48);
+    EXPECT_FALSE(os::walk::remove_dir(root / "full"));
+    EXPECT_TRUE(present(root / "full" / "keep.txt"));
+    EXPECT_FALSE(os::walk::remove_dir(root / "young.log"));  // a file is not a folder
+    EXPECT_TRUE(present(root / "young.log"));
+    ASSERT_TRUE(os::walk::remove_dir(root / "empty"));
+    EXPECT_FALSE(present(root / "empty"));
+}
+
 // What Korvelin.exe --scan writes: the scan as pretty JSON, here through the mode's own function.
 TEST_F(Tree, ScanReportIsValidJson) {
     file(temp / "old.log", 100, 30);

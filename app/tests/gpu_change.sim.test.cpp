@@ -12,6 +12,7 @@
 #include "app/src/core/elevated.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/gpu/change.h"
+#include "app/src/gpu/pergame.h"
 #include "app/src/gpu/settings.h"
 #include "app/src/gpu/worker.h"
 #include "app/tests/support_boost.h"
@@ -28,54 +29,12 @@ using gpu::State;
 
 namespace {
 
-// The per-game planning's steps: the wanted settings on the game's profiles (or on a new profile of
-// the program's own), with what each profile held before; an existing record grows and shrinks.
-struct Plan {
-    std::vector<Op> ops;
-    Rec rec;
-};
-
-std::expected<Plan, std::string> plan(const games::Game& g, const std::optional<Rec>& existing,
-                                      std::optional<std::uint32_t> vsync, std::optional<std::uint32_t> cap) {
+// The per-game planning on a session of its own.
+std::expected<gpu::Plan, std::string> plan(const games::Game& g, const std::optional<Rec>& existing,
+                                           std::optional<std::uint32_t> vsync, std::optional<std::uint32_t> cap) {
     auto s = gpu::session();
     if (!s) return std::unexpected(std::string(gpu::text_no_driver));
-    auto wanted = gpu::game_settings(g.reflex, vsync, cap);
-    auto has = [&](std::uint32_t id) {
-        return std::any_of(wanted.begin(), wanted.end(), [&](auto& w) { return w.first == id; });
-    };
-    Plan p;
-    p.rec.vsync = has(gpu::vsync) ? vsync : std::nullopt;
-    p.rec.cap = has(gpu::max_fps) ? cap : std::nullopt;
-    p.rec.at = existing ? existing->at : boost::now_secs();
-    if (existing) {
-        for (auto& prof : gpu::follow_renames(*s, g, *existing).profiles) {
-            auto orig = prof.orig;
-            for (auto& [id, v] : wanted)
-                if (std::none_of(orig.begin(), orig.end(), [&](auto& e) { return e.first == id; }))
-                    orig.emplace_back(id, prof.created ? State::Unset() : gpu::current_state(*s, prof.name, id));
-            gpu::StatePairs restore, kept;
-            for (auto& e : orig) (has(e.first) ? kept : restore).push_back(e);
-            p.ops.push_back(Op{Op::Set{std::string(g.id), prof.name, false, wanted, restore}});
-            p.rec.profiles.push_back(Prof{prof.name, prof.created, kept});
-        }
-        return p;
-    }
-    auto names = gpu::game_profiles(*s, g);
-    if (!names) return std::unexpected(names.error());
-    for (auto& n : *names) {
-        gpu::StatePairs orig;
-        for (auto& [id, v] : wanted) orig.emplace_back(id, gpu::current_state(*s, n, id));
-        p.ops.push_back(Op{Op::Set{std::string(g.id), n, false, wanted, {}}});
-        p.rec.profiles.push_back(Prof{n, false, orig});
-    }
-    if (names->empty()) {
-        gpu::StatePairs orig;
-        for (auto& [id, v] : wanted) orig.emplace_back(id, State::Unset());
-        auto own = gpu::own_profile(g.name);
-        p.ops.push_back(Op{Op::Set{std::string(g.id), own, true, wanted, {}}});
-        p.rec.profiles.push_back(Prof{own, true, orig});
-    }
-    return p;
+    return gpu::plan(*s, g, existing, vsync, cap);
 }
 
 // Turns the game's profile on (or sets its cap) the way the commands will.

@@ -360,25 +360,43 @@ TEST_F(Flow, InterruptedDownloadLeavesNothingToRun) {
     EXPECT_EQ(update::install().error(), "There is no update ready yet.");
 }
 
-TEST_F(Flow, NotNewerClearsTheReadyUpdate) {
-    offer_version("0.5.0");
+TEST_F(Flow, AnOlderOfferNeverStepsBackFromTheReadyUpdate) {
+    offer_version("0.6.0", "Newest.", true);
     ASSERT_EQ(update::check_at(false, NOW).status, "ready");
-    testing_support::write(update::dir() / "Korvelin_Setup_0.6.0.part", "partial");
+    testing_support::write(update::dir() / "Korvelin_Setup_0.7.0.part", "partial");
     testing_support::write(update::dir() / "korvelin_setup_0.7.0.exe", "not ours");
+    const Reply ready{"ready", "0.6.0", "Newest.", "Version 0.6.0 is ready to install."};
 
     // a 404 leaves it all alone
     manifest_status = 404;
     EXPECT_EQ(update::check_at(true, NOW + 1).status, "latest");
     EXPECT_TRUE(update::load().ready);
-    EXPECT_TRUE(fs::exists(update::installer_path("0.5.0")));
+    EXPECT_TRUE(fs::exists(update::installer_path("0.6.0")));
 
-    // an offer of the running version clears it and deletes every installer
+    // older manifests, validly signed, replayed: neither replaces nor clears what is ready
     manifest_status = 200;
+    for (auto* older : {"0.5.0", "0.4.0", "0.3.9"}) {
+        offer_version(older, "Older.", true);
+        EXPECT_EQ(update::check_at(true, NOW + 2), ready) << older;
+        EXPECT_EQ(update::load().ready->version, "0.6.0") << older;
+        EXPECT_TRUE(fs::exists(update::installer_path("0.6.0"))) << older;
+    }
+    EXPECT_EQ(installer_hits, 1);
+
+    // with nothing ready, an offer of the running version leaves no installer behind
+    ASSERT_TRUE(update::change([](Saved& x) { x.ready.reset(); }));
     offer_version("0.4.0");
-    EXPECT_EQ(update::check_at(true, NOW + 2), (Reply{"latest", "0.4.0", std::nullopt, "You have the latest version."}));
+    EXPECT_EQ(update::check_at(true, NOW + 3), (Reply{"latest", "0.4.0", std::nullopt, "You have the latest version."}));
     EXPECT_EQ(update::load().ready, std::nullopt);
     EXPECT_EQ(update_folder(), std::vector<std::string>{"korvelin_setup_0.7.0.exe"});
-    EXPECT_EQ(update::check_at(false, NOW + 3).status, "skipped");
+    EXPECT_EQ(update::check_at(false, NOW + 4).status, "skipped");
+
+    // a newer offer than the ready one replaces it
+    offer_version("0.6.0");
+    ASSERT_EQ(update::check_at(true, NOW + 5).status, "ready");
+    offer_version("0.6.1");
+    EXPECT_EQ(update::check_at(true, NOW + 6).version, "0.6.1");
+    EXPECT_EQ(update::load().ready->version, "0.6.1");
 }
 
 TEST_F(Flow, SkipRule) {

@@ -174,7 +174,8 @@ TEST_F(NarvoExe, CoversTheSecondMonitorWithoutTakingTheForegroundAndAnswersItsMe
     if (!front) std::printf("the test's window did not come to the front: the foreground checks are left out\n");
     Narvo narvo(L"--start");
     ASSERT_TRUE(narvo.started());
-    ASSERT_TRUE(eventually([] { return main_window() && covers().size() == 1; }));
+    // the cover is made first and shown once every cover exists
+    ASSERT_TRUE(eventually([] { return main_window() && covers().size() == 1 && ::IsWindowVisible(covers()[0]); }));
 
     HWND main = main_window();
     EXPECT_FALSE(::IsWindowVisible(main));

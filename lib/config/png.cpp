@@ -26,6 +26,9 @@ std::optional<Picture> png(std::string_view bytes) {
     // RGBA8 expands palette and low-bit grey, keeps the high byte of 16-bit samples, and with
     // DECODE_TRNS turns a transparency chunk into alpha; gamma is not applied.
     if (spng_decode_image(ctx.get(), p.pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) return std::nullopt;
+    // the decoder stops once the image data is inflated; the rest of the file (the image data's own
+    // checksum among it, and the end chunk) must be whole too
+    if (spng_decode_chunks(ctx.get())) return std::nullopt;
     p.width = ihdr.width;
     p.height = ihdr.height;
     return p;

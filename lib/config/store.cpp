@@ -1,7 +1,9 @@
 #include "lib/config/store.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "platform/os/env.h"
 #include "platform/os/files.h"
 
 namespace store {
@@ -14,6 +16,35 @@ std::optional<std::string> read(const fs::path& path) {
     auto r = os::read_file(path);
     if (!r) return std::nullopt;
     return std::move(*r);
+}
+
+std::optional<unsigned long> temporary_owner(std::string_view name) {
+    constexpr std::string_view tail = ".tmp";
+    if (!name.ends_with(tail)) return std::nullopt;
+    name.remove_suffix(tail.size());
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    auto dash = name.rfind('-');
+    if (dash == std::string_view::npos || !digits(name.substr(dash + 1))) return std::nullopt;
+    name = name.substr(0, dash);
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || !digits(name.substr(dot + 1))) return std::nullopt;
+    return std::stoul(std::string(name.substr(dot + 1)));
+}
+
+std::size_t sweep_temporaries(const fs::path& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto u8 = it->path().filename().u8string();
+        auto pid = temporary_owner(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+        if (!pid || os::process_running(*pid)) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        if (os::remove_file(it->path())) ++n;
+    }
+    return n;
 }
 
 std::optional<fs::path> keep_aside(const fs::path& path) {

@@ -28,7 +28,14 @@ std::optional<std::string> read(const fs::path& path);
 // `readable` rejects is moved aside to "<name>.bad-<unix seconds>", so a file we could not read is never
 // silently lost. The error is the system's ("... (os error N)" through Error::text).
 [[nodiscard]] os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
-                      const std::function<bool(std::string_view)>& readable = {});
+                                    const std::function<bool(std::string_view)>& readable = {});
+
+// Deletes the temporary files a killed save left in `folder`: "<name>.<pid>-<n>.tmp" (the names the
+// atomic save gives them) whose process no longer runs. A temporary of a running process (a save in
+// flight) and every other file are left alone. Gives the number deleted.
+std::size_t sweep_temporaries(const fs::path& folder);
+// The process id in such a name; nothing for any other name.
+std::optional<unsigned long> temporary_owner(std::string_view file_name);
 
 // Moves path aside to "<name>.bad-<unix seconds>" (a number is added if that name is taken); gives the
 // new path, or nothing when the rename failed.

@@ -53,7 +53,9 @@ TEST(Png, InterlacedEqualsPlain) {
 }
 
 TEST(Png, DamagedOrForeignBytesGiveNothing) {
-    for (auto* f : {"truncated.png", "bad_crc.png", "huge_header.png"}) EXPECT_FALSE(load(f)) << f;
+    // bad_idat_crc.png: the image data inflates whole, only the chunk's own checksum is wrong
+    for (auto* f : {"truncated.png", "bad_crc.png", "bad_idat_crc.png", "no_end.png", "huge_header.png"})
+        EXPECT_FALSE(load(f)) << f;
     EXPECT_FALSE(scene::png(""));
     EXPECT_FALSE(scene::png(std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)));
     EXPECT_FALSE(scene::png(std::string("\x89PNG\r\n\x1a\n", 8)));

@@ -42,6 +42,9 @@ void set_env(std::string_view name, const std::optional<std::string>& value);
 
 // This process's id.
 [[nodiscard]] unsigned long process_id();
+// Whether a process of this id runs now (on the real machine, whatever the simulated PC lists). A
+// process that exists but may not be looked at counts as running.
+[[nodiscard]] bool process_running(unsigned long pid);
 
 // From now on DLLs are looked for in the system folder only, never in the program's folder or the
 // current one (SetDefaultDllDirectories); the delay-loaded system DLLs are then loaded from there. The

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/os/error.h"
 
@@ -16,6 +17,8 @@ public:
     // Opens (creating it when missing) the file and waits until this process holds it exclusively.
     // The folder must exist. Two locks on the same path in one process also exclude each other.
     [[nodiscard]] static Result<FileLock> acquire(const std::filesystem::path& path);
+    // The same without waiting: nothing when another holder has it now.
+    [[nodiscard]] static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
 
 private:
     // The platform's open lock file (a handle on Windows, a descriptor on the simulated PC).

@@ -18,6 +18,10 @@ struct Open {
 
 std::expected<value, std::string> read(std::string_view text, const Policy& policy) {
     if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("a byte-order mark"));
+    // JSON has no raw NUL, and the library's lexer takes one for the end of the text, so whatever
+    // followed it would go unread
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return std::unexpected("a NUL byte at byte " + std::to_string(nul));
     std::string refused;
     std::vector<Open> open;
     std::vector<std::string> where;  // the names of the open containers below the top one

@@ -2,7 +2,7 @@
 // page, the elevated workers' arguments, answers from the network. Every reader goes through read(),
 // so the rules below hold everywhere:
 //   - the text is one JSON value and nothing after it but space, tab, line feed and carriage return;
-//   - valid UTF-8, without a byte-order mark;
+//   - valid UTF-8, without a byte-order mark and without a raw NUL byte anywhere;
 //   - at most `max_depth` containers nested (the top value is at depth 0);
 //   - no object repeats a key, except where the reader's `may_repeat` allows it (the later value wins).
 // The typed member readers below serve records whose keys may come in any order, be missing or be

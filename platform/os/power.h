@@ -26,8 +26,9 @@ using Guid = std::array<std::uint8_t, 16>;
 // PowerReadFriendlyName of the scheme; nothing on failure.
 [[nodiscard]] std::optional<std::string> scheme_name(const Guid& g);
 // PowerSetActiveScheme, PowerDuplicateScheme, PowerDeleteScheme: the Windows status, 0 for success.
+// The copy gets the GUID the caller chose (so that it can be recorded before the plan exists).
 [[nodiscard]] std::uint32_t set_active_scheme(const Guid& g);
-[[nodiscard]] std::uint32_t duplicate_scheme(const Guid& source, Guid& copy);
+[[nodiscard]] std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy);
 [[nodiscard]] std::uint32_t delete_scheme(const Guid& g);
 
 }  // namespace os::power

@@ -46,12 +46,17 @@ struct Entry {
 [[nodiscard]] Result<fs::path> canonical(const fs::path& path);
 
 // Deletes the plain file at `path`. The entry itself is opened (never a link's target) and deleted
-// through that handle only when it is a file, not a folder nor a reparse point, and its final path is
-// `path`; otherwise ACCESS_DENIED. A file another program holds open without delete sharing gives
-// SHARING_VIOLATION, a read-only file ACCESS_DENIED.
-[[nodiscard]] Result<void> delete_file(const fs::path& path);
+// through that handle only when it is a file, not a folder nor a reparse point, its final path is
+// `path`, and neither its creation nor its write time, read again on the handle, is after `newest`
+// (a FILETIME: the scan's cut-off, so a file written since the scan is kept); otherwise ACCESS_DENIED. A
+// file another program holds open without delete sharing gives SHARING_VIOLATION, a read-only file
+// ACCESS_DENIED.
+[[nodiscard]] Result<void> delete_file(const fs::path& path, std::uint64_t newest = UINT64_MAX);
 
-// Removes an empty folder (RemoveDirectoryW: a folder with anything in it is left and gives an error).
+// Removes an empty folder the same way: through a handle on the folder itself, only when it is a folder
+// and no reparse point and its final path is `path` (a folder swapped for a link, or a parent swapped,
+// is left); otherwise ACCESS_DENIED. Its times are not checked: deleting what was in it has just made
+// it new. A folder with anything in it is left and gives DIR_NOT_EMPTY.
 [[nodiscard]] Result<void> remove_dir(const fs::path& path);
 
 // The current system time as a FILETIME value.

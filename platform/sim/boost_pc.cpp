@@ -1,6 +1,7 @@
 // The parts of the built-in gaming PC that the boosts read and change: the user's settings as Windows 11
 // leaves them, the graphics card and the wired network card as the device tree lists them, and the apps
 // that start with Windows.
+#include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -65,13 +66,13 @@ void machine_settings(Machine& m) {
 void devices(Machine& m) {
     const std::string pci = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\PCI";
     // the graphics card
-    const std::string gpu = pci + "\\VEN_10DE&DEV_2786&SUBSYS_51131462&REV_A1\\4&2c4a5b1f&0&0008";
+    const std::string gpu = pci + "\\" + card::device + "\\" + card::instance;
     put(m, gpu, "ClassGUID", sz("{4d36e968-e325-11ce-bfc1-08002be10318}"));
     put(m, gpu, "Service", sz("nvlddmkm"));
-    put(m, gpu, "DeviceDesc", sz("@oem42.inf,%nvidia_dev.2786%;NVIDIA GeForce RTX 4070"));
+    put(m, gpu, "DeviceDesc", sz(std::string("@oem42.inf,%nvidia_dev.2783%;") + card::name));
     put_key(m, gpu + "\\Device Parameters\\Interrupt Management\\MessageSignaledInterruptProperties");
     // the card's sound device and a USB controller: other classes, not display adapters
-    const std::string audio = pci + "\\VEN_10DE&DEV_22BC&SUBSYS_51131462&REV_A1\\4&2c4a5b1f&0&0108";
+    const std::string audio = pci + "\\" + card::audio_device + "\\4&2c4a5b1f&0&0108";
     put(m, audio, "ClassGUID", sz("{4d36e96c-e325-11ce-bfc1-08002be10318}"));
     put(m, audio, "Service", sz("HDAudBus"));
     put(m, audio, "DeviceDesc", sz("@hdaudbus.inf,%pci\\cc_0403.devicedesc%;High Definition Audio Controller"));

@@ -1,6 +1,7 @@
 // Files, environment and process facts of the simulated platform: real Linux calls, with failures
 // reported in Windows' codes and words so that messages match the Windows build.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,10 @@ fs::path exe_path() {
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
 void system_dlls_only() {}
+bool process_running(unsigned long pid) {
+    if (pid == 0 || pid > 0x7fffffffUL) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 Result<std::string> read_file(const fs::path& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};

@@ -105,7 +105,7 @@ std::uint32_t set_active_scheme(const Guid& g) {
     });
 }
 
-std::uint32_t duplicate_scheme(const Guid& source, Guid& copy) {
+std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy) {
     return sim::write([&](sim::Machine& m) -> std::uint32_t {
         auto t = text_of(source);
         auto it = std::find_if(m.schemes.list.begin(), m.schemes.list.end(), [&](auto& s) { return s.guid == t; });
@@ -114,12 +114,10 @@ std::uint32_t duplicate_scheme(const Guid& source, Guid& copy) {
                            : t == "e9a42b02-d5df-448d-aa00-03f14749eb61" ? "Ultimate Performance"
                                                                          : std::string();
         if (name.empty()) return 2;
-        // a new GUID derived from the count of schemes made so far
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "6d1c3a8e-%04x-4b7a-9e21-%012zx", unsigned(m.schemes.list.size()),
-                      m.schemes.list.size() * 7919u + 1);
-        m.schemes.list.push_back({buf, name});
-        copy = *guid_of(buf);
+        auto c = text_of(copy);
+        if (std::any_of(m.schemes.list.begin(), m.schemes.list.end(), [&](auto& s) { return s.guid == c; }))
+            return 183;  // ERROR_ALREADY_EXISTS
+        m.schemes.list.push_back({c, name});
         return 0;
     });
 }

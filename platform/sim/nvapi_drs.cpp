@@ -43,16 +43,7 @@ Sessions& sessions() {
 }
 
 // The injected failure of a call, by function and, when given, by the call's argument.
-std::optional<Status> failure(std::string_view fn, std::string_view arg = {}) {
-    return read([&](const Machine& m) -> std::optional<Status> {
-        if (!arg.empty())
-            if (auto it = m.nvdrs.fail.find(std::string(fn) + "@" + std::string(arg)); it != m.nvdrs.fail.end())
-                return it->second;
-        auto it = m.nvdrs.fail.find(std::string(fn));
-        if (it == m.nvdrs.fail.end()) return std::nullopt;
-        return it->second;
-    });
-}
+std::optional<Status> failure(std::string_view fn, std::string_view arg = {}) { return nvapi_failure(fn, arg); }
 
 std::optional<Status> failure(std::string_view fn, std::uint32_t id) { return failure(fn, std::to_string(id)); }
 
@@ -392,10 +383,6 @@ std::size_t nvdrs_open_sessions() {
 }
 
 void* nvapi_drs_function(std::uint32_t id) {
-    bool missing = read([&](const Machine& m) {
-        return std::find(m.nvdrs.missing.begin(), m.nvdrs.missing.end(), id) != m.nvdrs.missing.end();
-    });
-    if (missing) return nullptr;
     switch (id) {
         case ID_INITIALIZE: return reinterpret_cast<void*>(&initialize);
         case ID_CREATE_SESSION: return reinterpret_cast<void*>(&create_session);

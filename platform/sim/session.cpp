@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/os/env.h"
@@ -50,9 +52,44 @@ void clutter(const fs::path& p, std::size_t size, double days) {
 
 }  // namespace
 
+fs::path data_home() {
+    // the base directory must be absolute; a relative one is ignored, as the XDG rules say
+    if (auto x = os::env("XDG_DATA_HOME"); x && fs::path(*x).is_absolute()) return fs::path(*x);
+    if (auto h = os::env("HOME"); h && fs::path(*h).is_absolute()) return fs::path(*h) / ".local" / "share";
+    return {};
+}
+
+// Creates the folder and its missing parents, each new one 0700.
+void make_private(const fs::path& dir) {
+    std::error_code ec;
+    if (dir.empty() || fs::exists(dir, ec)) return;
+    make_private(dir.parent_path());
+    ::mkdir(dir.c_str(), 0700);
+}
+
+// A folder of this user's that no one else may enter (not a link).
+bool ours_alone(const fs::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+void pin_data_folder() {
+    if (os::env("KORVELIN_DATA")) return;
+    auto home = data_home();
+    // without a home of its own the program still needs a folder: one only this user may enter
+    auto dir = home.empty() ? os::temp_dir() / ("Korvelin-" + std::to_string(::getuid())) : home / "Korvelin";
+    make_private(dir);
+    if (home.empty() && !ours_alone(dir)) {
+        // the shared temporary folder's name was taken by someone else, or opened to others: a new
+        // folder of our own, made by mkdtemp (0700, a name no one could have taken)
+        auto pattern = dir.string() + "-XXXXXX";
+        if (::mkdtemp(pattern.data())) dir = pattern;
+    }
+    os::set_env("KORVELIN_DATA", dir.string());
+}
+
 void export_environment() {
-    auto data = os::env("KORVELIN_DATA");
-    if (!data) os::set_env("KORVELIN_DATA", fs::absolute(os::temp_dir() / "Korvelin").string());
+    pin_data_folder();
     set_if_missing("LOCALAPPDATA", folder("local_app_data"));
     set_if_missing("APPDATA", folder("roaming_app_data"));
     set_if_missing("USERPROFILE", folder("profile"));

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -72,9 +73,11 @@ std::optional<std::string> below(const View& v, const fs::path& p) {
     return rel.generic_string();
 }
 
+// `name` "" describes the open `dirfd` itself.
 Result<Entry> describe(const View& v, int dirfd, const fs::path& full, const char* name) {
     struct statx sx {};
-    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(dirfd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return std::unexpected(from_errno(errno));
     Entry e;
     e.name = fs::path(name).filename();
@@ -142,31 +145,48 @@ Result<fs::path> canonical(const fs::path& path) {
     return p;
 }
 
-Result<void> delete_file(const fs::path& path) {
-    auto v = view();
+namespace {
+
+// The entry at `path` as deleting it needs it: below the drive, of the kind wanted and no link, `path`
+// its final path, the same entry as the open `f` (when it opened), and for a file no time after
+// `newest`, read again now rather than taken from the scan.
+Result<void> check_entry(const View& v, const fs::path& path, bool folder, const Fd& f, std::uint64_t newest) {
     if (!deletable(v, path)) return std::unexpected(error(ACCESS_DENIED));
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::unexpected(from_errno(errno));
-    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return std::unexpected(error(ACCESS_DENIED));
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) != folder) return std::unexpected(error(ACCESS_DENIED));
     std::error_code ec;
     auto final_path = fs::canonical(path, ec);
     if (ec || final_path != path.lexically_normal()) return std::unexpected(error(ACCESS_DENIED));
-    if (!(st.st_mode & S_IWUSR)) return std::unexpected(error(ACCESS_DENIED));  // read-only
-    // hold the file while deleting it, as Windows deletes through an open handle
-    Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (!folder && !(st.st_mode & S_IWUSR)) return std::unexpected(error(ACCESS_DENIED));  // read-only
+    auto now = f.fd >= 0 ? describe(v, f.fd, path, "") : describe(v, AT_FDCWD, path, path.c_str());
+    if (!now) return std::unexpected(now.error());
     if (f.fd >= 0) {
         struct stat same {};
         if (::fstat(f.fd, &same) != 0 || same.st_ino != st.st_ino || same.st_dev != st.st_dev)
             return std::unexpected(error(ACCESS_DENIED));
-        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return std::unexpected(from_errno(errno));
     }
+    if (!folder && std::max(now->written, now->created) > newest)
+        return std::unexpected(error(ACCESS_DENIED));
+    return {};
+}
+
+}  // namespace
+
+Result<void> delete_file(const fs::path& path, std::uint64_t newest) {
+    auto v = view();
+    // hold the file while deleting it, as Windows deletes through an open handle
+    Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (auto ok = check_entry(v, path, false, f, newest); !ok) return ok;
+    if (f.fd >= 0 && ::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return std::unexpected(from_errno(errno));
     if (::unlink(path.c_str()) != 0) return std::unexpected(from_errno(errno));
     return {};
 }
 
 Result<void> remove_dir(const fs::path& path) {
     auto v = view();
-    if (!deletable(v, path)) return std::unexpected(error(ACCESS_DENIED));
+    Fd f{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (auto ok = check_entry(v, path, true, f, UINT64_MAX); !ok) return ok;
     if (::rmdir(path.c_str()) != 0) return std::unexpected(from_errno(errno));
     return {};
 }

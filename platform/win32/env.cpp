@@ -104,5 +104,12 @@ std::filesystem::path exe_path() {
 unsigned long process_id() { return ::GetCurrentProcessId(); }
 
 void system_dlls_only() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+bool process_running(unsigned long pid) {
+    if (pid == 0 || pid > 0xffffffffUL) return false;
+    win32::Handle h(::OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)));
+    if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // ERROR_INVALID_PARAMETER: no such process
+    // a process that has ended but whose handle another program still holds is not running
+    return ::WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT;
+}
 
 }  // namespace os

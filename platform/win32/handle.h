@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <setupapi.h>
+#include <cfgmgr32.h>
 #include <unknwn.h>
 
 #include <utility>
@@ -47,6 +48,8 @@ inline void close_key(HKEY k) { ::RegCloseKey(k); }
 inline void free_library(HMODULE m) { ::FreeLibrary(m); }
 inline void find_close(HANDLE h) { ::FindClose(h); }
 inline void destroy_device_list(HDEVINFO h) { ::SetupDiDestroyDeviceInfoList(h); }
+inline void free_log_conf(LOG_CONF c) { ::CM_Free_Log_Conf_Handle(c); }
+inline void free_res_des(RES_DES d) { ::CM_Free_Res_Des_Handle(d); }
 template <class T>
 void local_free(T* p) { ::LocalFree(p); }
 template <class T>
@@ -64,6 +67,8 @@ using Key = Owned<HKEY, close_key, nullptr>;
 using Library = Owned<HMODULE, free_library, nullptr>;
 using FindHandle = Owned<HANDLE, find_close, -1>;
 using DeviceList = Owned<HDEVINFO, destroy_device_list, -1>;  // SetupDiGetClassDevsW: INVALID_HANDLE_VALUE
+using LogConf = Owned<LOG_CONF, free_log_conf, 0>;             // CM_Get_First_Log_Conf
+using ResDes = Owned<RES_DES, free_res_des, 0>;                // CM_Get_Next_Res_Des
 template <class T>
 using LocalMemory = Owned<T*, local_free<T>, nullptr>;        // LocalAlloc'd by Windows for the caller
 template <class T>

@@ -71,12 +71,12 @@ std::uint32_t set_active_scheme(const Guid& g) {
     return ::PowerSetActiveScheme(nullptr, &id);
 }
 
-std::uint32_t duplicate_scheme(const Guid& source, Guid& copy) {
+std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy) {
     GUID id = to_guid(source);
-    win32::LocalMemory<GUID> out;
-    DWORD r = ::PowerDuplicateScheme(nullptr, &id, out.put());
-    if (r == ERROR_SUCCESS && out) copy = from_guid(*out.get());
-    return r;
+    GUID dest = to_guid(copy);
+    // a pointer to a GUID (not to null) makes Windows give the copy that GUID and allocate nothing
+    GUID* out = &dest;
+    return ::PowerDuplicateScheme(nullptr, &id, &out);
 }
 
 std::uint32_t delete_scheme(const Guid& g) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/os/recycle.h"
 #include "platform/os/walk.h"
 #include "platform/win32/handle.h"
@@ -107,22 +109,32 @@ Result<fs::path> canonical(const fs::path& path) {
     return final_path(h.get());
 }
 
-Result<void> delete_file(const fs::path& path) {
-    // the entry itself: a link is opened as the link, a folder does not open without backup semantics
+namespace {
+
+// Deletes the entry at `path` through a handle on the entry itself (a link is opened as the link), once
+// the handle shows the kind wanted, no reparse point, `path` as its final path and, for a file, no time
+// after `newest`. A folder with anything in it is left: the deletion gives DIR_NOT_EMPTY.
+Result<void> delete_entry(const fs::path& path, bool folder, std::uint64_t newest) {
+    // a folder does not open without backup semantics, so a file's open never gets one
+    DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
     win32::FileHandle h(::CreateFileW(long_form(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                      flags, nullptr));
     if (!h) return std::unexpected(win32::last_error());
     BY_HANDLE_FILE_INFORMATION fi{};
     if (!::GetFileInformationByHandle(h.get(), &fi)) return std::unexpected(win32::last_error());
-    if (fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    bool is_folder = fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (is_folder != folder || (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return std::unexpected(win32::error(ERROR_ACCESS_DENIED));
-    // what was opened must be the file named, not something a link led to (Wine opens Unix links'
-    // targets and reports them as plain files)
+    // what was opened must be the entry named, not something a link or a swapped parent led to (Wine
+    // opens Unix links' targets and reports them as plain files)
     auto opened = final_path(h.get());
     if (!opened) return std::unexpected(opened.error());
     auto want = path.lexically_normal();
     if (!os::iequals_ascii(win32::narrow(opened->wstring()), win32::narrow(want.make_preferred().wstring())))
+        return std::unexpected(win32::error(ERROR_ACCESS_DENIED));
+    // the times as they are now, not as the scan saw them: a file written since is kept
+    if (!folder && std::max(ticks(fi.ftLastWriteTime), ticks(fi.ftCreationTime)) > newest)
         return std::unexpected(win32::error(ERROR_ACCESS_DENIED));
     FILE_DISPOSITION_INFO del{TRUE};
     if (!::SetFileInformationByHandle(h.get(), FileDispositionInfo, &del, sizeof del))
@@ -130,10 +142,11 @@ Result<void> delete_file(const fs::path& path) {
     return {};
 }
 
-Result<void> remove_dir(const fs::path& path) {
-    if (!::RemoveDirectoryW(long_form(path).c_str())) return std::unexpected(win32::last_error());
-    return {};
-}
+}  // namespace
+
+Result<void> delete_file(const fs::path& path, std::uint64_t newest) { return delete_entry(path, false, newest); }
+
+Result<void> remove_dir(const fs::path& path) { return delete_entry(path, true, UINT64_MAX); }
 
 std::uint64_t now() {
     FILETIME t{};

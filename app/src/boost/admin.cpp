@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/src/boost/catalogue.h"
+#include "app/src/boost/engine.h"
 #include "app/src/core/elevated.h"
 #include "platform/os/hex.h"
 #include "platform/os/json.h"
@@ -118,6 +119,9 @@ bool request_allowed(const Request& r, const Facts& f) {
 }
 
 std::uint32_t admin(std::string_view hex_request) {
+    // started while nobody holds the journal's lock (a restore point), it settles what a stopped
+    // process left; started by a change in progress, it finds the lock held and leaves the journal alone
+    settle_journal();
     auto bytes = core::elevated::request_of(hex_request);
     if (!bytes) return exit_bad_request;
     auto req = parse_request(*bytes);
@@ -155,7 +159,7 @@ std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, b
         return std::unexpected(AdminError{std::string(text_cannot_ask), std::nullopt, false});
     }
     if (!r->finished)
-        return std::unexpected(AdminError{std::string(core::elevated::text_unfinished), std::nullopt, true});
+        return std::unexpected(AdminError{std::string(core::elevated::text_unfinished), std::nullopt, true, !r->stopped});
     if (r->code & 0xF) return std::unexpected(AdminError{std::string(text_refused), r->code, false});
     return r->code;
 }

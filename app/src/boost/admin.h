@@ -58,6 +58,7 @@ struct AdminError {
     std::string text;
     std::optional<std::uint32_t> code;  // the worker's exit code when it ended with one
     bool unfinished = false;  // still running at the time-out and ended: it may have changed something
+    bool still_running = false;  // unfinished, and it could not be ended: it may still change something
 };
 
 // Starts the worker elevated and waits (at most 120 seconds) for its code. Codes with any of their

@@ -213,6 +213,10 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> nvidia_settings(std::uint8_
     return out;
 }
 
+std::uint32_t shader_cache_mb(std::uint8_t level) {
+    return level <= 1 ? 16384u : level == 2 ? 102400u : 0xFFFFFFFFu;
+}
+
 std::span<const std::uint32_t> nvidia_ids() {
     static const std::vector<std::uint32_t> ids = [] {
         std::vector<std::uint32_t> v;

@@ -42,6 +42,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> nvidia_settings(std::uint8_
 // Every driver setting id a boost may write: those of level 3, then the shader cache size.
 std::span<const std::uint32_t> nvidia_ids();
 inline constexpr std::uint32_t shader_cache_id = 0x00AC8497;
+// The shader cache size (megabytes) the boost "shader" sets at a level (0 counts as 1, above 3 as 3):
+// 16 GB, 100 GB, unlimited.
+std::uint32_t shader_cache_mb(std::uint8_t level);
 
 // Whether a graphics card name is an NVIDIA card.
 bool is_nvidia(std::string_view card);

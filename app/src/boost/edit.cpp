@@ -6,6 +6,7 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/nvdrs.h"
+#include "app/src/core/write_ahead.h"
 #include "app/src/gpu/change.h"
 #include "platform/os/json.h"
 #include "platform/os/registry.h"
@@ -192,7 +193,11 @@ std::optional<Val> read_val(const Edit& e) {
     return r.kind == Reading::value ? r.val : std::nullopt;
 }
 
-std::expected<void, std::string> write_val(const Edit& e) { return is_driver(e) ? write_driver(e) : write_registry(e); }
+std::expected<void, std::string> write_val(const Edit& e) {
+    auto r = is_driver(e) ? write_driver(e) : write_registry(e);
+    core::ahead::step("write");
+    return r;
+}
 
 std::expected<std::vector<Edit>, std::string> originals(const std::vector<Edit>& edits) {
     std::vector<Edit> out;

@@ -39,6 +39,17 @@ using Outcome = std::expected<BoostResult, std::string>;
 // error, which comes after the journal was saved with the ones that were.
 [[nodiscard]] Outcome revert(const std::vector<std::string>& ids);
 
+// Changes left half-way by a process that stopped (entries and the Korv Mode record marked in progress,
+// see core/write_ahead.h), settled by reading their places: a boost whose places hold anything but their
+// originals stays on with them, one whose places are all as they were goes. True when anything changed.
+bool settle(Store& s);
+// The journal as a change under `lock` starts from: loaded, and settled when the lock is the thread's
+// first (nobody in this process is half-way through a change under it).
+Store load_for_change(const JournalLock& lock);
+// At the start of the program, the agent and the elevated worker: settles boosts.json when it holds
+// marks and no other process holds its lock now. Never waits.
+void settle_journal();
+
 // Makes Windows use the mouse values now in the registry.
 void mouse_live();
 

@@ -31,6 +31,7 @@ json saved_json(const Saved& s) {
     j["at"] = s.at;
     j["level"] = s.level;
     j["made"] = opt_text(s.made);
+    if (s.in_progress) j["in_progress"] = core::ahead::mark_json(*s.in_progress);
     return j;
 }
 
@@ -43,7 +44,15 @@ json korv_json(const Korv& k) {
     j["auto"] = k.auto_;
     j["hotkey"] = k.hotkey;
     j["by_agent"] = k.by_agent;
+    if (k.in_progress) j["in_progress"] = core::ahead::mark_json(*k.in_progress);
     return j;
+}
+
+bool read_mark(const json& o, std::optional<core::ahead::Mark>& out) {
+    auto it = o.find("in_progress");
+    if (it == o.end() || it->is_null()) return true;
+    out = core::ahead::mark_from(*it);
+    return out.has_value();
 }
 
 std::optional<Saved> saved_from(const json& j) {
@@ -55,7 +64,7 @@ std::optional<Saved> saved_from(const json& j) {
         s.orig = std::move(*edits);
     }
     if (!read_opt_text(j, "power", s.power) || !read_unsigned(j, "at", s.at, ~0ull) ||
-        !read_unsigned(j, "level", s.level, 255) || !read_opt_text(j, "made", s.made))
+        !read_unsigned(j, "level", s.level, 255) || !read_opt_text(j, "made", s.made) || !read_mark(j, s.in_progress))
         return std::nullopt;
     return s;
 }
@@ -65,7 +74,7 @@ std::optional<Korv> korv_from(const json& j) {
     Korv k;
     if (!read_texts(j, "pick", k.pick) || !read_texts(j, "did", k.did) || !read_bool(j, "on", k.on) ||
         !read_bool(j, "picked", k.picked) || !read_bool(j, "auto", k.auto_) || !read_text(j, "hotkey", k.hotkey) ||
-        !read_bool(j, "by_agent", k.by_agent))
+        !read_bool(j, "by_agent", k.by_agent) || !read_mark(j, k.in_progress))
         return std::nullopt;
     return k;
 }
@@ -122,7 +131,15 @@ bool journal_damaged() {
 std::expected<void, std::string> save(const Store& s) {
     auto readable = [](std::string_view old) { return parse_journal(old).has_value(); };
     if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return std::unexpected(r.error().text());
+    core::ahead::step("save");
     return {};
+}
+
+bool has_marks(const Store& s) {
+    if (s.korv.in_progress) return true;
+    for (auto& [_, e] : s.boosts)
+        if (e.in_progress) return true;
+    return false;
 }
 
 std::string journal_note() {

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "app/src/boost/edit.h"
 #include "app/src/core/data_lock.h"
+#include "app/src/core/write_ahead.h"
 
 namespace boost {
 
@@ -23,6 +25,8 @@ struct Saved {
     std::uint64_t at = 0;             // Unix seconds of the apply or last change
     std::uint8_t level = 0;
     std::optional<std::string> made;  // a plan the program created for this boost
+    // while its places are being changed (see core/write_ahead.h); written only when set
+    std::optional<core::ahead::Mark> in_progress;
     bool operator==(const Saved&) const = default;
 };
 
@@ -34,6 +38,8 @@ struct Korv {
     bool auto_ = false;  // "auto" in the file
     std::string hotkey;
     bool by_agent = false;
+    // while Korv Mode is being switched: `did` already names every boost the switch may turn on
+    std::optional<core::ahead::Mark> in_progress;
     bool operator==(const Korv&) const = default;
 };
 
@@ -61,12 +67,21 @@ bool journal_damaged();
 // "" otherwise.
 std::string journal_note();
 
+// Whether any entry or the Korv Mode record is marked in progress.
+bool has_marks(const Store& s);
+
 // Serialises load-change-save sequences across the threads of this process and across the program's
 // processes (the agent and the window), through "boosts.json.lock" beside the journal. Nests within one
-// thread, so a caller holding it may call the engine, which takes it too.
+// thread, so a caller holding it may call the engine, which takes it too. The try form does not wait:
+// owns() tells whether it got the lock.
 class JournalLock {
 public:
     JournalLock() : lock_("boosts.json.lock") {}
+    explicit JournalLock(std::try_to_lock_t t) : lock_("boosts.json.lock", t) {}
+    bool owns() const { return lock_.owns(); }
+    // This holder is the thread's first: no sequence of this process is half-way under it, so a mark
+    // found now was left by a process that stopped.
+    bool outermost() const { return lock_.outermost(); }
 
 private:
     core::DataLock lock_;

@@ -50,18 +50,6 @@ std::optional<std::int32_t> parse_i32(std::string_view s) {
 
 std::string text_of(const std::optional<Val>& v) { return v && v->is_s() ? v->s() : std::string(); }
 
-std::vector<PciDevice> pci_devices() {
-    const std::string pci = "SYSTEM\\CurrentControlSet\\Enum\\PCI";
-    std::vector<PciDevice> out;
-    for (auto& dev : machine_subkeys(pci))
-        for (auto& inst : machine_subkeys(pci + "\\" + dev)) {
-            auto key = pci + "\\" + dev + "\\" + inst;
-            out.push_back({dev, inst, read_val(hklm(key, "ClassGUID", {})), read_val(hklm(key, "Service", {})),
-                           read_val(hklm(key, "DeviceDesc", {}))});
-        }
-    return out;
-}
-
 std::vector<StartupItem> startup_items() {
     std::vector<StartupItem> out;
     if (auto names = os::reg::value_names(os::reg::Root::hkcu, run_key)) {
@@ -120,6 +108,18 @@ const std::vector<std::string> priority_exes = {"cs2.exe", "FortniteClient-Win64
 
 }  // namespace
 
+std::vector<PciDevice> pci_devices() {
+    const std::string pci = "SYSTEM\\CurrentControlSet\\Enum\\PCI";
+    std::vector<PciDevice> out;
+    for (auto& dev : machine_subkeys(pci))
+        for (auto& inst : machine_subkeys(pci + "\\" + dev)) {
+            auto key = pci + "\\" + dev + "\\" + inst;
+            out.push_back({dev, inst, read_val(hklm(key, "ClassGUID", {})), read_val(hklm(key, "Service", {})),
+                           read_val(hklm(key, "DeviceDesc", {}))});
+        }
+    return out;
+}
+
 bool four_digits(std::string_view s) {
     return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -134,7 +134,8 @@ void power_facts(const std::optional<PowerReading>& s, Facts& f) {
     f.on_battery = f.laptop && s->ac_line == 0;
 }
 
-void choose_gpus(const std::vector<PciDevice>& devices, Facts& f) {
+std::vector<Adapter> display_adapters(const std::vector<PciDevice>& devices) {
+    std::vector<Adapter> out;
     for (auto& d : devices) {
         auto cls = text_of(d.class_guid);
         if (cls.size() != 38 || !os::iequals_ascii(cls, display_class)) continue;
@@ -142,9 +143,16 @@ void choose_gpus(const std::vector<PciDevice>& devices, Facts& f) {
         if (service.empty() || service == "basicdisplay") continue;
         auto desc = text_of(d.desc);
         auto cut = desc.rfind(';');
-        auto name = cut == std::string::npos ? desc : desc.substr(cut + 1);
-        if (!(!f.gpu.empty() && service.starts_with("igfx"))) f.gpu = name;
-        f.gpus.push_back("PCI\\" + d.device + "\\" + d.instance);
+        out.push_back({"PCI\\" + d.device + "\\" + d.instance, cut == std::string::npos ? desc : desc.substr(cut + 1),
+                       std::move(service)});
+    }
+    return out;
+}
+
+void choose_gpus(const std::vector<PciDevice>& devices, Facts& f) {
+    for (auto& a : display_adapters(devices)) {
+        if (!(!f.gpu.empty() && a.service.starts_with("igfx"))) f.gpu = a.name;
+        f.gpus.push_back(a.instance);
     }
 }
 
@@ -230,8 +238,7 @@ std::optional<std::vector<Edit>> plan(std::string_view id, const Facts& f, const
         for (auto& [sid, value] : nvidia_settings(level)) e.push_back(hklm(std::string(driver_path), nvidia_name(sid), V::D(value)));
     } else if (id == "shader") {
         if (!is_nvidia(f.gpu)) return std::nullopt;
-        std::uint32_t mb = level <= 1 ? 16384u : level == 2 ? 102400u : 0xFFFFFFFFu;
-        e = {hklm(std::string(driver_path), nvidia_name(shader_cache_id), V::D(mb))};
+        e = {hklm(std::string(driver_path), nvidia_name(shader_cache_id), V::D(shader_cache_mb(level)))};
     } else if (id == "priority") {
         for (auto& exe : priority_exes)
             e.push_back(hklm("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\" + exe +

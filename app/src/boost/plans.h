@@ -52,6 +52,16 @@ struct PciDevice {
     std::string device, instance;
     std::optional<Val> class_guid, service, desc;
 };
+// The PCI devices under HKLM SYSTEM\CurrentControlSet\Enum\PCI, in registry order (at most 256 devices
+// and 256 instances of each).
+std::vector<PciDevice> pci_devices();
+// The display adapters among them: the display class, a service that is not "basicdisplay".
+struct Adapter {
+    std::string instance;  // "PCI\{device}\{instance}"
+    std::string name;      // DeviceDesc after its last ";"
+    std::string service;   // lower case
+};
+std::vector<Adapter> display_adapters(const std::vector<PciDevice>& devices);
 void choose_gpus(const std::vector<PciDevice>& devices, Facts& f);
 struct PowerReading {
     std::uint8_t ac_line = 255, battery_flag = 128;

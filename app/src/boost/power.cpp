@@ -1,7 +1,10 @@
 #include "app/src/boost/power.h"
 
+#include <sodium.h>
+
 #include <cstdio>
 
+#include "app/src/core/write_ahead.h"
 #include "platform/os/power.h"
 
 namespace boost {
@@ -50,8 +53,9 @@ std::optional<std::string> active_plan() {
 std::expected<void, std::string> set_plan(std::string_view guid) {
     auto g = parse_guid(guid);
     if (!g) return std::unexpected(std::string("Unknown power plan"));
-    if (auto st = os::power::set_active_scheme(*g))
-        return std::unexpected("Windows would not switch the power plan (error " + std::to_string(st) + ").");
+    auto st = os::power::set_active_scheme(*g);
+    core::ahead::step("write");
+    if (st) return std::unexpected("Windows would not switch the power plan (error " + std::to_string(st) + ").");
     return {};
 }
 
@@ -61,17 +65,33 @@ std::expected<void, std::string> delete_plan(std::string_view guid) {
     for (auto own : {plan_balanced, plan_high, plan_ultimate, plan_saver})
         if ((g && *g == *parse_guid(own)) || guid == own) return std::unexpected(std::string("That plan belongs to Windows."));
     if (!g) return std::unexpected(std::string("Unknown power plan"));
-    if (auto st = os::power::delete_scheme(*g))
-        return std::unexpected("Windows would not remove the power plan (error " + std::to_string(st) + ").");
+    auto st = os::power::delete_scheme(*g);
+    core::ahead::step("write");
+    if (st) return std::unexpected("Windows would not remove the power plan (error " + std::to_string(st) + ").");
     return {};
 }
 
-std::optional<std::string> duplicate_plan(std::string_view guid) {
+std::string new_plan_guid() {
+    static const int once = sodium_init();
+    (void)once;
+    Guid g{};
+    randombytes_buf(g.data(), g.size());
+    g[7] = std::uint8_t((g[7] & 0x0F) | 0x40);  // Data3's high nibble (stored little-endian): version 4
+    g[8] = std::uint8_t((g[8] & 0x3F) | 0x80);  // the variant
+    return guid_text(g);
+}
+
+bool duplicate_plan(std::string_view guid, std::string_view copy, std::uint32_t* status) {
     auto g = parse_guid(guid);
-    if (!g) return std::nullopt;
-    Guid copy{};
-    if (os::power::duplicate_scheme(*g, copy)) return std::nullopt;
-    return guid_text(copy);
+    auto c = parse_guid(copy);
+    if (!g || !c) {
+        if (status) *status = 87;
+        return false;
+    }
+    auto st = os::power::duplicate_scheme(*g, *c);
+    core::ahead::step("write");
+    if (status) *status = st;
+    return st == 0;
 }
 
 }  // namespace boost

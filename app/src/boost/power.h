@@ -31,7 +31,10 @@ std::optional<std::string> active_plan();
 [[nodiscard]] std::expected<void, std::string> set_plan(std::string_view guid);
 // Windows' four plans, whatever the case of the text, are refused with "That plan belongs to Windows.".
 [[nodiscard]] std::expected<void, std::string> delete_plan(std::string_view guid);
-// A copy of a plan (PowerDuplicateScheme): the new plan's GUID text, nothing when Windows made none.
-std::optional<std::string> duplicate_plan(std::string_view guid);
+// A new random plan GUID (version 4), for a copy about to be made.
+std::string new_plan_guid();
+// A copy of a plan under the GUID `copy` (PowerDuplicateScheme): true when it was made; `status` gets
+// the Windows status.
+[[nodiscard]] bool duplicate_plan(std::string_view guid, std::string_view copy, std::uint32_t* status = nullptr);
 
 }  // namespace boost

@@ -100,6 +100,10 @@ void walk(const fs::path& dir, std::uint64_t min_age, bool del, CleanSum& sum, u
     auto entries = os::walk::list(dir);
     if (!entries) return;
     auto now = os::walk::now();
+    // the newest time old_enough accepts, checked again on a file's own handle when deleting it, since
+    // a file written after this scan is no longer old
+    auto min_ticks = min_age * TICKS_PER_SECOND;
+    auto newest = now >= min_ticks ? now - min_ticks : 0;
     std::optional<os::Result<fs::path>> here;  // the walked folder's canonical path, on first need
     for (auto& e : *entries) {
         // links, junctions and mount points are never counted, entered or deleted
@@ -119,7 +123,7 @@ void walk(const fs::path& dir, std::uint64_t min_age, bool del, CleanSum& sum, u
         if (!del) {
             sum.bytes += e.size;
             ++sum.files;
-        } else if (os::walk::delete_file(path)) {
+        } else if (os::walk::delete_file(path, newest)) {
             sum.bytes += e.size;
             ++sum.files;
         } else {

@@ -4,6 +4,9 @@
 #include "platform/os/env.h"
 #include "platform/os/programs.h"
 
+#include <chrono>
+#include <thread>
+
 namespace companion {
 
 std::vector<std::string> narvo_args(bool preview) {
@@ -18,13 +21,24 @@ std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path
     // the child inherits our environment (and so the data folder) and working folder
     auto r = os::proc::start({exe, narvo_args(preview), "open", false});
     if (!r) return std::unexpected(r.error().text());
+    // a status read right after the start should see its window; a companion that ends at once (one
+    // screen only, or handing over to a running one) is not waited for past this
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!narvo_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return {};
 }
 
 std::expected<void, std::string> launch_narvo(bool preview) { return launch_narvo_beside(os::exe_path(), preview); }
 
 void close_narvo() {
-    if (auto w = os::window::find(NARVO_CLASS)) (void)os::window::post(*w, os::window::msg_close, 0, 0);
+    auto w = os::window::find(NARVO_CLASS);
+    if (!w) return;
+    (void)os::window::post(*w, os::window::msg_close, 0, 0);
+    // its window goes at once on Windows; a companion that hangs is not waited for longer
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (narvo_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 bool narvo_running() { return os::window::find(NARVO_CLASS).has_value(); }

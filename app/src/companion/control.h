@@ -29,7 +29,8 @@ std::vector<std::string> narvo_args(bool preview);
 // The same beside `program` (the path of the running executable; tests give another).
 [[nodiscard]] std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview);
 
-// Posts WM_CLOSE to the companion's window when it runs; waits for nothing, reports nothing.
+// Posts WM_CLOSE to the companion's window when it runs, and gives it up to a second to go, so that a
+// status read right after says it is off; reports nothing.
 void close_narvo();
 // Whether the companion's window exists.
 bool narvo_running();

@@ -30,16 +30,35 @@ DataLock::State& state_of(std::string_view file) {
 
 }  // namespace
 
-DataLock::DataLock(std::string_view file) : s_(&state_of(file)) {
+DataLock::DataLock(std::string_view file) : s_(&state_of(file)), owns_(true) {
     s_->mu.lock();
-    if (s_->depth++ == 0) {
+    outermost_ = s_->depth++ == 0;
+    if (outermost_) {
         auto dir = config::dir();
         (void)os::create_dirs(dir);
         if (auto l = os::FileLock::acquire(dir / std::string(file))) s_->file = std::move(*l);
     }
 }
 
+DataLock::DataLock(std::string_view file, std::try_to_lock_t) : s_(&state_of(file)) {
+    if (!s_->mu.try_lock()) return;
+    if (s_->depth == 0) {
+        auto dir = config::dir();
+        auto l = os::create_dirs(dir) ? os::FileLock::try_acquire(dir / std::string(file))
+                                      : os::Result<std::optional<os::FileLock>>(std::nullopt);
+        if (!l || !*l) {
+            s_->mu.unlock();
+            return;
+        }
+        s_->file = std::move(**l);
+        outermost_ = true;
+    }
+    ++s_->depth;
+    owns_ = true;
+}
+
 DataLock::~DataLock() {
+    if (!owns_) return;
     if (--s_->depth == 0) s_->file.release();
     s_->mu.unlock();
 }

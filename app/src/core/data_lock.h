@@ -4,6 +4,7 @@
 // code that takes it too. Without the lock file (a folder that cannot be written) the threads of this
 // process are still kept apart.
 #pragma once
+#include <mutex>
 #include <string_view>
 
 namespace core {
@@ -12,14 +13,22 @@ class DataLock {
 public:
     // `file`: the lock file's name in the data folder ("boosts.json.lock"); one lock per name.
     explicit DataLock(std::string_view file);
+    // The same without waiting: owns() is false when another thread or process holds it now.
+    DataLock(std::string_view file, std::try_to_lock_t);
     ~DataLock();
     DataLock(const DataLock&) = delete;
     DataLock& operator=(const DataLock&) = delete;
+
+    bool owns() const { return owns_; }
+    // The thread's first hold: nothing of this process is half-way through a sequence under the lock.
+    bool outermost() const { return outermost_; }
 
     struct State;
 
 private:
     State* s_;
+    bool owns_ = false;
+    bool outermost_ = false;
 };
 
 }  // namespace core

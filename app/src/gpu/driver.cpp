@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/os/nvapi.h"
 #include "platform/os/text.h"
@@ -40,6 +41,16 @@ std::unique_ptr<T> record(std::uint32_t version) {
 void put_name(std::string_view text, std::uint16_t* out) {
     auto w = wide_name(text);
     std::copy(w.begin(), w.end(), out);
+}
+
+// The base profile or the current global one: both are asked the same way.
+std::optional<Profile> standing_profile(const Session& s, std::uint32_t id) {
+    static_assert(std::is_same_v<nvdrs::GetBaseProfile, nvdrs::GetCurrentGlobalProfile>);
+    auto get = fn<nvdrs::GetBaseProfile>(id);
+    if (!get) return std::nullopt;
+    Profile p = nullptr;
+    if (get(s.handle(), &p) != nvdrs::OK || !p) return std::nullopt;
+    return p;
 }
 
 }  // namespace
@@ -120,12 +131,10 @@ std::expected<Profile, std::string> profile(const Session& s, std::string_view n
     return std::unexpected("NVIDIA's driver could not find the profile " + std::string(name) + ".");
 }
 
-std::optional<Profile> base_profile(const Session& s) {
-    auto get = fn<nvdrs::GetBaseProfile>(nvdrs::ID_GET_BASE_PROFILE);
-    if (!get) return std::nullopt;
-    Profile p = nullptr;
-    if (get(s.handle(), &p) != nvdrs::OK || !p) return std::nullopt;
-    return p;
+std::optional<Profile> base_profile(const Session& s) { return standing_profile(s, nvdrs::ID_GET_BASE_PROFILE); }
+
+std::optional<Profile> global_profile(const Session& s) {
+    return standing_profile(s, nvdrs::ID_GET_CURRENT_GLOBAL_PROFILE);
 }
 
 std::optional<Info> profile_info(const Session& s, Profile p) {

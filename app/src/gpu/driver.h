@@ -66,6 +66,8 @@ std::optional<Profile> find_profile(const Session& s, std::string_view name);
 [[nodiscard]] std::expected<Profile, std::string> profile(const Session& s, std::string_view name);
 // NVIDIA's base profile (the one the boosts change), or nothing.
 std::optional<Profile> base_profile(const Session& s);
+// The driver's current global profile (NvAPI_DRS_GetCurrentGlobalProfile), or nothing.
+std::optional<Profile> global_profile(const Session& s);
 
 struct Info {
     std::string name;

@@ -1,7 +1,10 @@
 // The agent's loop: one thread, one message queue (the timer and the hotkey), the decisions of
 // agent_logic.cpp carried out against the system.
 #include "app/src/korv_mode/agent.h"
+#include "app/src/boost/engine.h"
 #include "app/src/core/prefs.h"
+#include "lib/config/config.h"
+#include "lib/config/store.h"
 #include "platform/os/hotkey.h"
 #include "platform/os/mutex.h"
 #include "platform/os/sound.h"
@@ -35,6 +38,9 @@ void carry_out(const Actions& a, os::hotkey::Queue& queue) {
 void run_agent(std::chrono::milliseconds tick) {
     auto mutex = os::NamedMutex::create(AGENT_MUTEX);
     if (!mutex) return;  // another agent runs (or the name cannot be had)
+    // what a stopped process left: temporaries of its saves, changes still marked in progress
+    (void)store::sweep_temporaries(config::dir());
+    boost::settle_journal();
     auto start = boost::load();
     if (!wanted(start.korv)) {
         (void)autostart(false);

@@ -53,9 +53,16 @@ boost::Outcome switch_on(Source source) {
     {
         // one load-change-save sequence: nobody else's journal save lands between the apply and the record
         boost::JournalLock lock;
-        auto before = boost::load();
+        auto before = boost::load_for_change(lock);
         chosen = picks(before);
         auto ids = apply_filter(chosen, before, source);
+        // written ahead: `did` names every boost this switching-on may turn on before the first is, so
+        // that switching off after a kill puts back whatever it had turned on
+        auto ahead = before;
+        for (auto& id : ids)
+            if (!contains(ahead.korv.did, id)) ahead.korv.did.push_back(id);
+        ahead.korv.in_progress = core::ahead::mark(source == Source::automatic ? "auto on" : "on");
+        if (auto e = boost::save(ahead); !e) return std::unexpected(e.error());
         auto applied = boost::apply_ids(ids, {}, std::nullopt);
         auto s = boost::load();
         // what this switching-on turned on: the engine's list, or after a failure whatever it had
@@ -67,7 +74,9 @@ boost::Outcome switch_on(Source source) {
             for (auto& id : ids)
                 if (s.boosts.count(id) && !before.boosts.count(id)) added.push_back(id);
         }
+        // the list as it was before the write-ahead, then what this switching-on turned on, in its order
         auto& did = s.korv.did;
+        did = before.korv.did;
         std::erase_if(did, [&](const std::string& id) { return !s.boosts.count(id); });
         for (auto& id : added)
             if (!contains(did, id)) did.push_back(id);
@@ -75,9 +84,8 @@ boost::Outcome switch_on(Source source) {
             s.korv.on = true;
             s.korv.by_agent = source == Source::automatic;
         }
-        if (applied || !added.empty()) {
-            if (auto saved = boost::save(s); !saved) return std::unexpected(applied ? saved.error() : applied.error());
-        }
+        s.korv.in_progress.reset();
+        if (auto saved = boost::save(s); !saved) return std::unexpected(applied ? saved.error() : applied.error());
         if (!applied) return std::unexpected(applied.error());
         result = *applied;
     }
@@ -87,12 +95,16 @@ boost::Outcome switch_on(Source source) {
 
 boost::Outcome switch_off() {
     boost::JournalLock lock;
-    auto s = boost::load();
+    auto s = boost::load_for_change(lock);
+    // written ahead, so that a kill during the reverts still leaves Korv Mode off
+    s.korv.in_progress = core::ahead::mark("off");
+    if (auto e = boost::save(s); !e) return std::unexpected(e.error());
     auto reverted = boost::revert(s.korv.did);
     companion::close_narvo();
     auto after = boost::load();
     after.korv.on = false;
     after.korv.by_agent = false;
+    after.korv.in_progress.reset();
     // what could not be put back stays recorded for the next switching-off
     std::erase_if(after.korv.did, [&](const std::string& id) { return !after.boosts.count(id); });
     if (auto saved = boost::save(after); !saved) return std::unexpected(saved.error());

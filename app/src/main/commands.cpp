@@ -10,6 +10,7 @@
 #include "app/src/diag/commands.h"
 #include "app/src/games/commands.h"
 #include "app/src/gear/commands.h"
+#include "app/src/gpu/commands.h"
 #include "app/src/korv_mode/commands.h"
 #include "app/src/mon/commands.h"
 #include "app/src/net/commands.h"
@@ -17,7 +18,6 @@
 #include "app/src/opening/commands.h"
 #include "app/src/shell/commands.h"
 #include "app/src/update/commands.h"
-// #include "gpu/commands.h"
 
 namespace cmd {
 
@@ -30,8 +30,8 @@ const Command commands[] = {
     {"boot", Kind::sync, &shell::boot},
     {"status", Kind::sync, &shell::status},
     {"save_narvo", Kind::worker, &shell::save_narvo},
-    {"start_narvo", Kind::sync, &shell::start_narvo},
-    {"stop_narvo", Kind::sync, &shell::stop_narvo},
+    {"start_narvo", Kind::worker, &shell::start_narvo},  // waits for the companion's window
+    {"stop_narvo", Kind::worker, &shell::stop_narvo},
     {"open_setting", Kind::sync, &shell::open_setting},
     {"sell_open", Kind::sync, &shell::sell_open},
     {"crash_clear", Kind::sync, &shell::crash_clear},
@@ -95,6 +95,12 @@ const Command commands[] = {
     {"bench_heavy", Kind::worker, &bench::bench_heavy},
     {"bench_close", Kind::worker, &bench::bench_close},
     {"bench_start", Kind::blocking, &bench::bench_start},
+    {"gpu_view", Kind::worker, &gpu::gpu_view},
+    {"gpu_game", Kind::worker, &gpu::gpu_game},
+    {"gpu_cap", Kind::worker, &gpu::gpu_cap},
+    {"gpu_checks", Kind::worker, &gpu::gpu_checks},
+    {"gpu_compare", Kind::worker, &gpu::gpu_compare},
+    {"gpu_nip", Kind::worker, &gpu::gpu_nip},
 
     {"", Kind::sync, nullptr},  // end marker, never matched (no call has an empty name that reaches here)
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/src/boost/commands.h"
+#include "app/src/boost/engine.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/src/core/fatal.h"
 #include "app/src/core/process_args.h"
@@ -15,6 +16,7 @@
 #include "app/src/opening/opening.h"
 #include "lib/config/config.h"
 #include "lib/config/png.h"
+#include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/json.h"
 #include "platform/os/process.h"
@@ -42,6 +44,13 @@ const cmd::Command test_commands[] = {
     {"test_echo", cmd::Kind::sync, &test_echo},
     {"test_wait", cmd::Kind::blocking, &test_wait},
 };
+
+// What a process that was stopped half-way left in the data folder: the temporary files of its saves,
+// and boost changes still marked in progress.
+void open_data_folder() {
+    (void)store::sweep_temporaries(config::dir());
+    boost::settle_journal();
+}
 
 void show_main_window() {
     if (auto w = os::frame::window("main")) (void)w->show();
@@ -152,6 +161,7 @@ int main(int argc, char** argv) {
     core::set_process_args(args);
 
     if (auto code = run_mode(args, builtin_modes())) return *code;
+    open_data_folder();
 
     if (!os::frame::runtime_installed()) {
         os::frame::message_box("Korvelin", std::string(WEBVIEW2_MISSING));

@@ -48,6 +48,11 @@ Reply run(bool force, std::uint64_t now) {
     // notes the signature does not cover are neither shown nor kept
     m->notes = v->notes_signed ? cut_notes(m->notes) : std::string();
 
+    // Never a step back: an update that is ready stays ready while the offer is older (an older
+    // manifest, however well signed, can be replayed to a user who has a newer one).
+    if (auto r = ready_info(load()); r && is_newer_than(r->version, m->version))
+        return Reply{"ready", r->version, r->notes, "Version " + r->version + " is ready to install."};
+
     if (!is_newer(m->version)) {
         if (auto s = change([](Saved& x) { x.ready.reset(); }); !s) return fail(s.error());
         clean_dir();

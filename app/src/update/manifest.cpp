@@ -198,10 +198,12 @@ std::optional<std::array<std::uint32_t, 3>> parse_version(std::string_view v) {
     return out;
 }
 
-bool is_newer(std::string_view v) {
+bool is_newer(std::string_view v) { return is_newer_than(v, core::VERSION); }
+
+bool is_newer_than(std::string_view v, std::string_view than) {
     auto candidate = parse_version(v);
-    auto own = parse_version(core::VERSION);
-    return candidate && own && *candidate > *own;
+    auto other = parse_version(than);
+    return candidate && other && *candidate > *other;
 }
 
 std::string signed_text(std::string_view version, std::string_view sha256, std::uint64_t size) {

@@ -67,6 +67,8 @@ fs::path installer_path(std::string_view version);
 std::optional<std::array<std::uint32_t, 3>> parse_version(std::string_view v);
 // Strictly greater than the program's own version.
 bool is_newer(std::string_view v);
+// Strictly greater than `than` (false when either does not parse).
+bool is_newer_than(std::string_view v, std::string_view than);
 
 // What the signature covers: "korvelin-update\n{version}\n{sha256}\n{size}".
 std::string signed_text(std::string_view version, std::string_view sha256, std::uint64_t size);

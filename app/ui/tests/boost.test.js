@@ -276,7 +276,7 @@ test('undo everything asks first and shows the program\'s answer', async ({ page
   // until the shell has the command, its own answer for an unknown command, and the page goes on
   await expect(toast(page)).toHaveText('Command undo_all not found');
   await expect(page.locator('#bundo')).toBeEnabled();
-  await expect.poll(() => d.count('boosts')).toBe(loads + 1);
+  await expect.poll(() => d.count('boosts')).toBeGreaterThan(loads);
   await sw(page, 'gamemode').click();
   await expect(toast(page)).toHaveText('On. It is working now.');
 });

@@ -72,8 +72,12 @@ test.describe('the checkup', () => {
     await expect(page.locator('#ck-net > .ck').first()).toHaveAttribute('data-id', 'ping');
     await expect(page.locator('#g-net .chip', { hasText: /^Test again$/ })).toBeEnabled();
     expect((await rowsIn(page, '#ck-net')).slice(1).map((r) => r.id)).toEqual(sortLines(ns.net).map((c) => c.id));
-    // the graphics checks are not in this program yet: no Graphics group, nothing said
-    await expect(page.locator('#g-gpu')).toHaveCount(0);
+    // the Graphics group after the checkup: the program's graphics rows, look before info before ok
+    const gpu = (await send(page, 'gpu_checks')).ok;
+    expect(gpu.map((c) => c.id)).toEqual(['rebar', 'vrr']);
+    await expect(page.locator('#g-gpu .grp-h h3')).toHaveText('Graphics');
+    await expect(page.locator('#ck-gpu > .ck')).toHaveCount(gpu.length);
+    expect(await rowsIn(page, '#ck-gpu')).toEqual(sortLines(gpu).map((c) => ({ id: c.id, state: c.state, name: c.name, found: c.found, label: LABEL[c.state] })));
 
     // a second ping replaces the ping row in place
     await page.locator('#g-net .chip', { hasText: 'Test again' }).click();

@@ -56,6 +56,8 @@ for (const size of SIZES) {
     await stop(page, size, 'diag-1-start');
     await checkup(page);
     await expect(page.locator('#ck-net > .ck.ping')).toHaveCount(1);
+    // the Graphics group arrives after the checkup: wait for it, so that no later stop sees it come in
+    await expect(page.locator('#ck-gpu > .ck')).toHaveCount(2);
     await stop(page, size, 'diag-2-checkup');
     await page.locator('#dg-rows .ck').first().locator('.ck-b').click();
     await stop(page, size, 'diag-3-row-open', '#dg-rows .ck');
@@ -70,6 +72,8 @@ for (const size of SIZES) {
     await expect(page.locator('.nl-grade')).toBeVisible({ timeout: 20000 });
     await stop(page, size, 'diag-6-load-grade', '.net-load');
     await stop(page, size, 'diag-7-security', '#g-sec');
+    await page.locator('#ck-gpu .ck').first().locator('.ck-b').click();
+    await stop(page, size, 'diag-7b-graphics', '#g-gpu');
     await stop(page, size, 'diag-8-live', '#dg-live');
     await stop(page, size, 'diag-9-programs', '.lv-ph');
     await page.click('#mp-go');

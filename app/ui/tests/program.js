@@ -28,6 +28,22 @@ function freshUpdateState() {
   return JSON.stringify({ auto: true, last: Math.floor(Date.now() / 1000), ready: null }, null, 2);
 }
 
+// Ends every process still running on a data folder (the companion the program started outlives
+// it), then removes the folder.
+function cleanUp(data) {
+  const mark = Buffer.from(`KORVELIN_DATA=${data}\0`);
+  let ids = [];
+  try { ids = fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)); } catch (_) { ids = []; }
+  for (const id of ids) {
+    let environ;
+    try { environ = fs.readFileSync(`/proc/${id}/environ`); } catch (_) { continue; }
+    if (environ.indexOf(mark) === 0 || environ.includes(Buffer.concat([Buffer.from([0]), mark]))) {
+      try { process.kill(Number(id), 'SIGKILL'); } catch (_) { /* already gone */ }
+    }
+  }
+  fs.rmSync(data, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+}
+
 // Starts the program and waits for its address: { url, origin, token, data, stop() }.
 // `files` are written into the data folder first (name -> text or bytes); `args` go on its command line;
 // `machine` edits the simulated PC (the parsed sim-machine.json) before the program starts on it.
@@ -52,6 +68,7 @@ async function start({ files = {}, args = [], machine = null } = {}) {
     machine(m);
     fs.writeFileSync(file, JSON.stringify(m, null, 2).replace(/"big:(\d+)"/g, '$1'));
   }
+  const spawned = performance.timeOrigin + performance.now();
   const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   return new Promise((resolve, reject) => {
@@ -62,12 +79,12 @@ async function start({ files = {}, args = [], machine = null } = {}) {
       if (!m) return;
       clearTimeout(timer);
       resolve({
-        url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data,
+        url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data, spawned,
         output: () => out,
         exited: () => new Promise((done) => { if (p.exitCode !== null) done(p.exitCode); else p.on('exit', done); }),
         stop: () => new Promise((done) => {
-          if (p.exitCode !== null) { fs.rmSync(data, { recursive: true, force: true }); done(); return; }
-          p.on('exit', () => { fs.rmSync(data, { recursive: true, force: true }); done(); });
+          if (p.exitCode !== null) { cleanUp(data); done(); return; }
+          p.on('exit', () => { cleanUp(data); done(); });
           p.kill('SIGTERM');
         }),
       });

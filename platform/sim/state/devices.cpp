@@ -1,13 +1,16 @@
 #include "platform/sim/state/devices.h"
 
+#include "platform/sim/card.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/state/json_fields.h"
 
 namespace sim {
 
 SIM_JSON(SimDevice, setup_class, hardware_ids, friendly, desc, bus_desc, present)
+SIM_JSON(SimMemWindow, start, end, large, bytes)
+SIM_JSON(SimResources, instance, windows, no_conf)
 
-SIM_JSON(Devices, list, fails)
+SIM_JSON(Devices, list, fails, resources)
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr const char* hid = "{745a17a0-74d3-11d0-b6fe-00a0c90f57da}";
 constexpr const char* usb = "{36fc9e60-c465-11cf-8056-444553540000}";
 constexpr const char* system = "{4d36e97d-e325-11ce-bfc1-08002be10318}";
 
-constexpr const char* gpu_name = "NVIDIA GeForce RTX 4070 SUPER";
+constexpr const char* gpu_name = card::name;
 
 }  // namespace
 
@@ -27,7 +30,7 @@ void defaults(Devices& v) {
     auto add = [&](const char* cls, std::vector<std::string> ids, const char* friendly, const char* desc,
                    const char* bus) { v.list.push_back({cls, std::move(ids), friendly, desc, bus, true}); };
     add(system, {"ACPI\\VEN_PNP&DEV_0A08", "ACPI\\PNP0A08", "*PNP0A08"}, "", "PCI Express Root Complex", "");
-    add(display, {"PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458&REV_A1", "PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458"}, "",
+    add(display, {card::hardware_id, "PCI\\VEN_10DE&DEV_2783&SUBSYS_51101458"}, "",
         gpu_name, "");
     add(media, {"HDAUDIO\\FUNC_01&VEN_10DE&DEV_00A5&SUBSYS_1458511A&REV_1001"}, "",
         "NVIDIA High Definition Audio", "");
@@ -54,6 +57,12 @@ void defaults(Devices& v) {
     add(media, {"USB\\VID_03F0&PID_018B&REV_0100&MI_00", "USB\\VID_03F0&PID_018B&MI_00"}, "",
         "HyperX Cloud II Wireless", "");
     v.fails = false;
+    // the card's registers, its memory (Resizable BAR on: 16 GB at once, above 4 GB) and its I/O window
+    v.resources = {{card::instance_id,
+                    {{0xF6000000ull, 0xF6FFFFFFull, false, 72},
+                     {0x7C00000000ull, 0x7FFFFFFFFFull, true, 72},
+                     {0x8000000000ull, 0x8001FFFFFFull, true, 72}},
+                    false}};
 }
 
 void adapter_registry(Machine& m) {

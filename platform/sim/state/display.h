@@ -16,6 +16,10 @@ struct DisplayDevice {
     DisplayMode current;
     std::vector<DisplayMode> modes;   // in the driver's order
     bool fails = false;               // the current mode cannot be read
+    // variable refresh as NVIDIA's driver reports it for this display (NV_GET_VRR_INFO's flag word):
+    // bit 0 enabled, bit 1 possible, bit 2 requested; a display not on the NVIDIA card is unknown to it
+    std::uint32_t vrr = 0;
+    bool nvidia = true;
 };
 
 struct Display {
@@ -24,7 +28,8 @@ struct Display {
 
 void to_json(nlohmann::ordered_json& j, const Display& v);
 void from_json(const nlohmann::ordered_json& j, Display& v);
-// The built-in gaming PC's two monitors: a 165 Hz main screen left at 144 Hz, a 60 Hz second screen.
+// The built-in gaming PC's two monitors: a 165 Hz G-SYNC main screen left at 144 Hz with G-SYNC on, a
+// 60 Hz second screen that could use G-SYNC but has it off.
 void defaults(Display& v);
 
 }  // namespace sim

@@ -48,7 +48,8 @@ struct NvDrs {
     // Failures to imitate: "<function>" fails every call, "<function>@<argument>" only the calls with that
     // argument (a setting id in decimal, a profile name or an executable name), with the given status.
     // Functions: init, create, destroy, load, save, base, global, find_profile, profile_info,
-    // create_profile, delete_profile, find_app, create_app, get, set, delete, restore.
+    // create_profile, delete_profile, find_app, create_app, get, set, delete, restore; the display
+    // functions display_id (by display name) and vrr.
     std::map<std::string, std::int32_t> fail;
     std::vector<std::uint32_t> missing;  // interface ids the driver does not provide
 };

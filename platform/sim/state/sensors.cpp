@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sim/card.h"
 #include "platform/sim/state/json_fields.h"
 
 namespace sim {
@@ -15,7 +16,7 @@ void defaults(Sensors& v) {
     v = Sensors{};
     v.gpus = {SimGpu{}};
     // the card's own adapter (hidden while the driver reports it) and Windows' remote adapter (skipped)
-    v.adapters = {"NVIDIA GeForce RTX 4070 SUPER", "Microsoft Remote Display Adapter"};
+    v.adapters = {card::name, "Microsoft Remote Display Adapter"};
 }
 
 namespace {

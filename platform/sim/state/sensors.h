@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/card.h"
+
 namespace sim {
 
 // The processor as the power manager and the performance counters see it.
@@ -25,7 +27,7 @@ struct SimCpu {
 
 // One NVIDIA card as its driver reports it.
 struct SimGpu {
-    std::string name = "NVIDIA GeForce RTX 4070 SUPER";  // NvAPI_GPU_GetFullName
+    std::string name = card::name;                         // NvAPI_GPU_GetFullName
     std::optional<std::int32_t> temp_c = 38;              // nothing: the thermal call fails
     std::uint32_t target = 1;                             // the sensor's target (1: the GPU)
     std::uint32_t clock_mhz = 210;                        // current graphics clock
