@@ -8,7 +8,6 @@
 
 #include "app/src/bench/runs.h"
 #include "app/src/boost/admin.h"
-#include "app/src/boost/hex.h"
 #include "app/src/boost/journal.h"
 #include "app/src/core/prefs.h"
 #include "app/src/gpu/journal.h"
@@ -18,6 +17,7 @@
 #include "lib/config/config.h"
 #include "lib/draw/png.h"
 #include "platform/os/files.h"
+#include "platform/os/hex.h"
 #include "platform/sim/machine.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +76,7 @@ std::vector<std::string> gpu_journals() {
 
 std::vector<std::string> requests(const boost::Request& r) {
     auto json = boost::request_json(r);
-    return {json, boost::hex(json)};
+    return {json, os::hex(json)};
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
               write_all(out / "update_state", {update::to_text({}), update::to_text(saved)}) &&
               write_all(out / "manifest", {update::to_json(manifest()).dump()}) &&
               write_all(out / "boost_request", requests(request)) &&
-              write_all(out / "driver_request", {gpu::request_json(ops), boost::hex(gpu::request_json(ops))}) &&
+              write_all(out / "driver_request", {gpu::request_json(ops), os::hex(gpu::request_json(ops))}) &&
               write_all(out / "png", {png.value_or("")}) &&
               write_all(out / "smbios", {std::string(rsmb.begin(), rsmb.end())});
     if (!ok) std::fprintf(stderr, "fuzz_seeds: could not write below %s\n", out.c_str());

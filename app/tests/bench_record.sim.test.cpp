@@ -42,7 +42,7 @@ struct Recording : ::testing::Test {
         boost::Store s;
         s.boosts["power"] = {};
         s.boosts["gamemode"] = {};
-        ASSERT_FALSE(boost::save(s));
+        ASSERT_TRUE(boost::save(s));
     }
     void TearDown() override {
         bench::set_recorder(std::nullopt);

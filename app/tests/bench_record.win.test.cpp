@@ -6,9 +6,9 @@
 
 #include "app/src/bench/record.h"
 #include "app/src/bench/runs.h"
-#include "app/src/boost/hex.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/hex.h"
 #include "platform/tests/support/testing.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ std::string digest_of(const fs::path& file) {
     if (!bytes) return "";
     unsigned char d[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
-    return boost::hex(std::string_view(reinterpret_cast<const char*>(d), sizeof d));
+    return os::hex(std::span<const std::uint8_t>(d, sizeof d));
 }
 
 struct WineRecording : ::testing::Test {

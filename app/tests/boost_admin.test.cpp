@@ -4,7 +4,7 @@
 
 #include "app/src/boost/admin.h"
 #include "app/src/boost/catalogue.h"
-#include "app/src/boost/hex.h"
+#include "platform/os/hex.h"
 
 using boost::Edit;
 using boost::Op;
@@ -40,7 +40,7 @@ TEST(AdminRequest, JsonForm) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->ops, r.ops);
     EXPECT_TRUE(back->restore);
-    EXPECT_EQ(*boost::unhex(boost::hex(text)), text);
+    EXPECT_EQ(*os::unhex(os::hex(text)), text);
 }
 
 TEST(AdminRequest, StrictParse) {

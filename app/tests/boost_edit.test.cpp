@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/src/boost/edit.h"
-#include "app/src/boost/hex.h"
 #include "app/src/boost/power.h"
-#include "app/src/boost/strict_json.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/registry.h"
 
 namespace reg = os::reg;
@@ -16,7 +15,7 @@ using boost::Val;
 namespace {
 
 std::optional<Edit> read_edit(std::string_view text) {
-    auto j = boost::parse_strict(text);
+    auto j = os::json::read(text);
     if (!j) return std::nullopt;
     return boost::edit_from(*j);
 }
@@ -108,20 +107,6 @@ TEST(EditPlaces, SamePlace) {
     EXPECT_FALSE(boost::is_driver(boost::hklm("nvidia driver profile", "0x1057eb71", Val::D(1))));
 }
 
-TEST(HexCodec, EncodesAndRefuses) {
-    EXPECT_EQ(boost::hex(""), "");
-    EXPECT_EQ(boost::hex(std::string("\x0a\xff", 2)), "0aff");
-    EXPECT_EQ(boost::hex("[[],true]"), "5b5b5d2c747275655d");
-    EXPECT_EQ(boost::unhex(""), "");
-    EXPECT_EQ(boost::unhex("0a"), "\n");
-    EXPECT_EQ(boost::unhex("5B5b5D2c747275655d"), "[[],true]");
-    EXPECT_EQ(boost::unhex(std::string(64000, 'a'))->size(), 32000u);
-    const std::string refused[] = {"0", "abc", std::string(64002, 'a'), "zz", "+a", " a", "0x", "g0"};
-    for (auto& t : refused) EXPECT_FALSE(boost::unhex(t)) << t.substr(0, 10);
-    // a pair that splits a UTF-8 character is not a pair of digits
-    EXPECT_FALSE(boost::unhex("\xC3\xA9"));
-}
-
 TEST(PowerPlanGuids, TextAndParse) {
     for (auto t : {boost::plan_balanced, boost::plan_high, boost::plan_ultimate, boost::plan_saver}) {
         auto g = boost::parse_guid(t);
@@ -193,7 +178,7 @@ TEST_F(EditRegistry, UnreadableOriginalsAreRefusedNotRecordedAsAbsent) {
     EXPECT_NE(o.error().find("Korvelin did not change Q, because it cannot read the value there exactly"), std::string::npos)
         << o.error();
     // and write_all writes nothing at all then
-    EXPECT_TRUE(boost::write_all({at("Fresh", Val::D(1)), at("Q", Val::D(1))}));
+    EXPECT_FALSE(boost::write_all({at("Fresh", Val::D(1)), at("Q", Val::D(1))}));
     EXPECT_FALSE(reg::get(reg::Root::hkcu, base, "Fresh"));
     EXPECT_EQ(reg::get(reg::Root::hkcu, base, "Q")->type, reg::type::qword);
 }
@@ -220,9 +205,9 @@ TEST_F(EditRegistry, ExactUndoForEachKind) {
         if (c.before) { ASSERT_TRUE(reg::set(reg::Root::hkcu, base, c.name, *c.before)); }
         auto orig = boost::originals({at(c.name, c.next)});
         ASSERT_TRUE(orig) << orig.error();
-        ASSERT_FALSE(boost::write_val(at(c.name, c.next)));
+        ASSERT_TRUE(boost::write_val(at(c.name, c.next)));
         EXPECT_EQ(boost::read_val(at(c.name)), c.next);
-        ASSERT_FALSE(boost::write_val((*orig)[0]));
+        ASSERT_TRUE(boost::write_val((*orig)[0]));
         auto now = reg::get(reg::Root::hkcu, base, c.name);
         if (c.before) {
             ASSERT_TRUE(now);
@@ -233,11 +218,11 @@ TEST_F(EditRegistry, ExactUndoForEachKind) {
         }
     }
     // a value under a key that does not exist yet: the chain of keys is created
-    ASSERT_FALSE(boost::write_val(boost::hkcu(base + "\\A\\B", "X", Val::S(""))));
+    ASSERT_TRUE(boost::write_val(boost::hkcu(base + "\\A\\B", "X", Val::S(""))));
     EXPECT_EQ(reg::get(reg::Root::hkcu, base + "\\A\\B", "X")->data, (std::vector<std::uint8_t>{0, 0}));
     // removing what is not there succeeds
-    EXPECT_FALSE(boost::write_val(boost::hkcu(base + "\\Nowhere", "X", std::nullopt)));
-    EXPECT_FALSE(boost::write_val(at("NotThere")));
+    EXPECT_TRUE(boost::write_val(boost::hkcu(base + "\\Nowhere", "X", std::nullopt)));
+    EXPECT_TRUE(boost::write_val(at("NotThere")));
 }
 
 TEST_F(EditRegistry, WriteAllPutsBackWhatItWroteBeforeAFailure) {
@@ -246,14 +231,14 @@ TEST_F(EditRegistry, WriteAllPutsBackWhatItWroteBeforeAFailure) {
     // original cannot be read, and then nothing is written at all
     std::vector<Edit> edits = {at("First", Val::D(2)), boost::hklm("NVIDIA driver profile", "0x1057eb71", Val::S("1")),
                                at("Third", Val::D(3))};
-    auto err = boost::write_all(edits);
-    ASSERT_TRUE(err);
-    EXPECT_TRUE(*err == "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?" ||
-                err->starts_with("Korvelin did not change 0x1057eb71, because it cannot read the value there exactly"))
-        << *err;
+    auto done = boost::write_all(edits);
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error() == "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?" ||
+                done.error().starts_with("Korvelin did not change 0x1057eb71, because it cannot read the value there exactly"))
+        << done.error();
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "First"), 1u);
     EXPECT_FALSE(reg::get(reg::Root::hkcu, base, "Third"));
-    EXPECT_FALSE(boost::write_all({at("First", Val::D(2)), at("Third", Val::D(3))}));
+    EXPECT_TRUE(boost::write_all({at("First", Val::D(2)), at("Third", Val::D(3))}));
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "First"), 2u);
     EXPECT_EQ(reg::get_dword(reg::Root::hkcu, base, "Third"), 3u);
 }

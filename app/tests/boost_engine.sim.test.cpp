@@ -306,7 +306,7 @@ TEST_F(Scenario, ABatchTheWorkerCannotWriteIsRetriedOneByOne) {
                                                      "Options\\cs2.exe\\PerfOptions",
                                                      "CpuPriorityClass", Val::D(4))},
                                         std::nullopt, 1, 0, std::nullopt};
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     back = boost::revert({"priority", "mpo"});
     ASSERT_FALSE(back);
     EXPECT_TRUE(back.error().starts_with("High priority for games could not be put back")) << back.error();
@@ -360,7 +360,7 @@ TEST_F(Scenario, EmptyCallsStillRewriteTheJournal) {
 TEST_F(Scenario, UnknownJournalEntriesAreDropped) {
     boost::Store s;
     s.boosts["retired"].at = 1;
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     auto r = boost::revert({"retired"});
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->did.empty());
@@ -452,7 +452,7 @@ TEST_F(PowerBoost, RevertFallsBackToBalanced) {
     ASSERT_TRUE(boost::apply_ids({"power"}, {}, 2));
     auto s = boost::load();
     s.boosts["power"].power = s.boosts["power"].made;
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     ASSERT_TRUE(boost::revert({"power"}));
     EXPECT_EQ(schemes().active, std::string(boost::plan_balanced));
     EXPECT_EQ(schemes().list.size(), 3u);  // the copy is gone, Windows' own plans are all there
@@ -464,15 +464,15 @@ TEST_F(PowerBoost, WindowsOwnPlansAreNeverDeleted) {
     });
     for (auto* g : {"381b4222-f694-41f0-9685-ff5bb260df2e", "8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C",
                     "E9a42b02-D5df-448d-AA00-03f14749eb61", "a1841308-3541-4fab-bc81-f71556f20b4a"})
-        EXPECT_EQ(boost::delete_plan(g), "That plan belongs to Windows.") << g;
+        EXPECT_EQ(boost::delete_plan(g).error(), "That plan belongs to Windows.") << g;
     EXPECT_EQ(schemes().list.size(), 4u);
-    EXPECT_EQ(boost::delete_plan("abc"), "Unknown power plan");
-    EXPECT_EQ(boost::set_plan("abc"), "Unknown power plan");
+    EXPECT_EQ(boost::delete_plan("abc").error(), "Unknown power plan");
+    EXPECT_EQ(boost::set_plan("abc").error(), "Unknown power plan");
     // a journal whose made plan names Windows' own (hand-edited or damaged) deletes nothing
     ASSERT_TRUE(boost::apply_ids({"power"}, {}, 1));
     auto s = boost::load();
     s.boosts["power"].made = "E9A42B02-D5DF-448D-AA00-03F14749EB61";
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     ASSERT_TRUE(boost::revert({"power"}));
     EXPECT_EQ(schemes().list.size(), 4u);
     // listing stops at 64 plans

@@ -187,12 +187,12 @@ TEST_F(DriverPlace, ReadsOnlyWhatTheBaseProfileItselfHolds) {
 }
 
 TEST_F(DriverPlace, WritesAndRemoves) {
-    ASSERT_FALSE(boost::write_val(at(0x20C1221E, Val::D(1))));
+    ASSERT_TRUE(boost::write_val(at(0x20C1221E, Val::D(1))));
     EXPECT_EQ(boost::read_val(at(0x20C1221E)), Val::D(1));
-    ASSERT_FALSE(boost::write_val(at(0x20C1221E)));
+    ASSERT_TRUE(boost::write_val(at(0x20C1221E)));
     EXPECT_EQ(boost::read_place(at(0x20C1221E)).kind, boost::Reading::absent);
     // removing an inherited setting again: the driver answers "not found", which is success
-    EXPECT_FALSE(boost::write_val(at(0x20C1221E)));
+    EXPECT_TRUE(boost::write_val(at(0x20C1221E)));
     EXPECT_EQ(open_sessions(), 0u);
 }
 
@@ -205,9 +205,9 @@ TEST_F(DriverPlace, ExactUndo) {
     ASSERT_TRUE(orig) << orig.error();
     EXPECT_EQ((*orig)[0].val, Val::D(0));
     EXPECT_FALSE((*orig)[1].val);
-    ASSERT_FALSE(boost::write_all(edits));
+    ASSERT_TRUE(boost::write_all(edits));
     EXPECT_EQ(base().size(), 13u);
-    ASSERT_FALSE(boost::write_all(*orig));
+    ASSERT_TRUE(boost::write_all(*orig));
     EXPECT_EQ(sim::to_json(sim::read([](const sim::Machine& m) { return m; })), before);
 }
 
@@ -235,9 +235,9 @@ TEST_F(DriverPlace, FailuresAnswerTheDriverSentenceAndCloseTheSession) {
         sim::reset();
         sim::write(c.edit);
         auto before = base();
-        auto err = boost::write_val(at(0x1057EB71, c.val));
-        ASSERT_TRUE(err) << c.name;
-        EXPECT_EQ(*err, text) << c.name;
+        auto done = boost::write_val(at(0x1057EB71, c.val));
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_EQ(done.error(), text) << c.name;
         EXPECT_EQ(base().size(), before.size()) << c.name;
         EXPECT_EQ(base()[0].value, 0u) << c.name;
         EXPECT_EQ(open_sessions(), 0u) << c.name;
@@ -260,8 +260,8 @@ TEST_F(DriverPlace, WriteAllRollsBackAcrossPlaces) {
     auto before = sim::to_json(sim::read([](const sim::Machine& m) { return m; }));
     auto err = boost::write_all({at(0x1057EB71, Val::D(1)), boost::hkcu("Software\\X", "A", Val::D(1)),
                                  at(0x20C1221E, Val::S("1")), boost::hkcu("Software\\X", "C", Val::D(1))});
-    ASSERT_TRUE(err);
-    EXPECT_EQ(*err, "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?");
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error(), "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?");
     // the value that was absent is removed again; only the key Windows created for it stays
     auto after = sim::read([](const sim::Machine& m) { return m; });
     EXPECT_EQ(base()[0].value, 0u);
@@ -277,8 +277,8 @@ TEST_F(DriverPlace, RefusedAccessIsNotAbsent) {
     EXPECT_EQ(r.kind, boost::Reading::unreadable);
     EXPECT_EQ(r.why, "Access is denied. (os error 5)");
     auto err = boost::write_all({boost::hkcu("Software\\X", "A", Val::D(1)), boost::hkcu("Software\\Locked", "B", Val::D(2))});
-    ASSERT_TRUE(err);
-    EXPECT_EQ(*err, "Korvelin did not change B, because it cannot read the value there exactly (Access is denied. (os error 5)) "
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error(), "Korvelin did not change B, because it cannot read the value there exactly (Access is denied. (os error 5)) "
                     "and could not put it back.");
     EXPECT_FALSE(boost::read_val(boost::hkcu("Software\\X", "A", {})));
 }

@@ -28,7 +28,7 @@ namespace {
         boost::JournalLock lock;
         auto s = boost::load();
         s.boosts[tag + "-" + std::to_string(i)].at = std::uint64_t(i);
-        if (boost::save(s)) std::exit(3);
+        if (!boost::save(s)) std::exit(3);
     }
     std::exit(0);
 }();
@@ -48,7 +48,7 @@ TEST_F(Journal, GoldenFileRoundTripsByteForByte) {
     EXPECT_EQ(s->boosts["mouse"].orig[1].val, std::nullopt);
     EXPECT_EQ(s->korv.hotkey, "ctrl+alt+p");
     EXPECT_EQ(boost::journal_text(*s), golden);
-    ASSERT_FALSE(boost::save(*s));
+    ASSERT_TRUE(boost::save(*s));
     EXPECT_EQ(*os::read_file(file()), golden);
     EXPECT_EQ(boost::load(), *s);
 }
@@ -131,7 +131,7 @@ TEST_F(Journal, DamagedFileIsKeptAsideBeforeASave) {
     testing_support::write(file(), damaged);
     boost::Store s;
     s.boosts["gamebar"].at = 1;
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     std::vector<std::filesystem::path> kept;
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().starts_with("boosts.json.bad-")) kept.push_back(e.path());
@@ -140,7 +140,7 @@ TEST_F(Journal, DamagedFileIsKeptAsideBeforeASave) {
     EXPECT_EQ(boost::load(), s);
     EXPECT_NE(boost::journal_note().find(kept[0].filename().string()), std::string::npos);
     // a good file is replaced without a copy
-    ASSERT_FALSE(boost::save(boost::Store{}));
+    ASSERT_TRUE(boost::save(boost::Store{}));
     int copies = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
         copies += e.path().filename().string().starts_with("boosts.json.bad-");
@@ -150,11 +150,11 @@ TEST_F(Journal, DamagedFileIsKeptAsideBeforeASave) {
 TEST_F(Journal, FailedSaveLeavesTheOldFile) {
     boost::Store s;
     s.boosts["mouse"].at = 1;
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     ScopedEnv bad("KORVELIN_DATA", (dir / "boosts.json" / "below").string());  // a file where a folder must be
-    auto err = boost::save(boost::Store{});
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->find("(os error "), std::string::npos) << *err;
+    auto saved = boost::save(boost::Store{});
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
 }
 
 TEST_F(Journal, Clock) {
@@ -171,7 +171,7 @@ TEST_F(Journal, ThreadsLoseNoEntry) {
             boost::JournalLock lock;
             auto s = boost::load();
             s.boosts[tag + std::to_string(i)].at = 1;
-            ASSERT_FALSE(boost::save(s));
+            ASSERT_TRUE(boost::save(s));
         }
     };
     std::thread a(work, "a"), b(work, "b"), c(work, "c");

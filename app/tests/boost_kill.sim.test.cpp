@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, KillEveryBoost, ::testing::ValuesIn([] {
 
 TEST_F(Kill, KorvModeOnAndOff) {
     // the default picks, with a machine-wide one the page applies through the worker
-    ASSERT_FALSE(korv_mode::set_picks({"narvo", "power", "gamemode", "background", "mpo"}));
+    ASSERT_TRUE(korv_mode::set_picks({"narvo", "power", "gamemode", "background", "mpo"}));
     mark_start();
     scenario("korv on 0", false);
 
@@ -248,11 +248,11 @@ TEST_F(Kill, AStoppedHelperIsWaitedForWhileItMayStillWrite) {
     auto orig = boost::originals(*boost::plan("mpo", boost::facts(), {}, 0));
     ASSERT_TRUE(orig);
     s.boosts["mpo"] = boost::Saved{*orig, std::nullopt, 1, 0, std::nullopt, core::ahead::mark("apply", true)};
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     boost::settle_journal();
     EXPECT_TRUE(boost::load().boosts.at("mpo").in_progress);
     s.boosts["mpo"].in_progress->since -= core::ahead::helper_window;
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     boost::settle_journal();
     EXPECT_FALSE(boost::load().boosts.count("mpo"));
 }

@@ -8,10 +8,10 @@
 #include "app/src/boost/cards.h"
 #include "app/src/boost/commands.h"
 #include "app/src/boost/engine.h"
-#include "app/src/boost/hex.h"
 #include "app/src/boost/journal.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/tests/support_boost.h"
+#include "platform/os/hex.h"
 
 using boost::Edit;
 using boost::Op;
@@ -24,7 +24,7 @@ const std::string cls = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e
 const Edit mpo5 = boost::hklm("SOFTWARE\\Microsoft\\Windows\\Dwm", "OverlayTestMode", Val::D(5));
 
 std::uint32_t run(const std::vector<Op>& ops, bool restore) {
-    return boost::admin(boost::hex(boost::request_json({ops, restore})));
+    return boost::admin(os::hex(boost::request_json({ops, restore})));
 }
 
 struct Worker : ::testing::Test {
@@ -42,7 +42,7 @@ TEST_F(Worker, ExitCodes) {
         std::string arg;
         std::uint32_t code;
     };
-    auto hexed = [](std::vector<Op> ops, bool restore) { return boost::hex(boost::request_json({ops, restore})); };
+    auto hexed = [](std::vector<Op> ops, bool restore) { return os::hex(boost::request_json({ops, restore})); };
     std::vector<Op> sixteen(16, Op{"mpo", {mpo5}});
     const Case cases[] = {
         {"nothing to do, a restore point", [](sim::Machine&) {}, "5b5b5d2c747275655d", 0},
@@ -51,7 +51,7 @@ TEST_F(Worker, ExitCodes) {
         {"odd length", [](sim::Machine&) {}, "5b5", 1},
         {"not hex", [](sim::Machine&) {}, "zz", 1},
         {"too long", [](sim::Machine&) {}, std::string(64002, 'a'), 1},
-        {"not a request", [](sim::Machine&) {}, boost::hex("[[]]"), 1},
+        {"not a request", [](sim::Machine&) {}, os::hex("[[]]"), 1},
         {"16 operations", [](sim::Machine&) {}, hexed(sixteen, false), 2},
         {"an operation without edits", [](sim::Machine&) {}, hexed({{"mpo", {}}}, false), 2},
         {"not an admin boost", [](sim::Machine&) {},

@@ -10,9 +10,9 @@
 #include "app/src/diag/version_info.h"
 #include "app/src/main/modes.h"
 #include "app/src/text/text.h"
-#include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/os/text.h"
 #include "platform/os/version.h"
 #include "platform/tests/support/testing.h"
@@ -30,7 +30,7 @@ TEST(CheckupWin, ReportIsParseableAndInOrder) {
     ASSERT_TRUE(os::write_replace(dir / "out.json", text));
     auto back = os::read_file(dir / "out.json");
     ASSERT_TRUE(back);
-    auto j = store::parse(*back);
+    auto j = os::json::read(*back);
     ASSERT_TRUE(j) << text;
     ASSERT_TRUE(j->is_object());
     std::vector<std::string> keys;

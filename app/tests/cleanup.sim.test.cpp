@@ -12,6 +12,7 @@
 #include "app/src/cleanup/cleanup.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/src/main/modes.h"
+#include "app/tests/support/call.h"
 #include "platform/os/files.h"
 #include "platform/os/walk.h"
 #include "platform/sim/machine.h"
@@ -383,13 +384,7 @@ TEST_F(Clean, ScanReportMatchesTheGoldenFile) {
 }
 
 // The page's two commands through the dispatcher with the program's own table.
-cmd::Answer call(const std::string& name, cmd::json args) {
-    std::promise<cmd::Answer> p;
-    auto f = p.get_future();
-    cmd::Call c{name, std::move(args), false, [&](cmd::Answer a) { p.set_value(std::move(a)); }};
-    if (!cmd::invoke_handler(c)) return std::unexpected(cmd::not_found(name));
-    return f.get();
-}
+using testing_support::call;
 
 TEST_F(Clean, Commands) {
     file("Temp/old.log", 100, 48);

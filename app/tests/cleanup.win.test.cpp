@@ -9,6 +9,7 @@
 #include "app/src/main/modes.h"
 #include "lib/config/store.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/os/walk.h"
 #include "platform/tests/support/testing.h"
 
@@ -178,7 +179,7 @@ TEST_F(Tree, ScanReportIsValidJson) {
     file(temp / "old.log", 100, 30);
     auto text = shell::modes::scan();
     ASSERT_TRUE(os::write_replace(base / "out.json", text));
-    auto j = store::parse(*os::read_file(base / "out.json"));
+    auto j = os::json::read(*os::read_file(base / "out.json"));
     ASSERT_TRUE(j);
     ASSERT_EQ((*j)["items"].size(), 3u);
     EXPECT_EQ((*j)["items"][0]["id"], "temp");

@@ -122,9 +122,9 @@ TEST(CompanionStart, StartsNarvoExeBesideTheProgramWithoutWaiting) {
     EXPECT_EQ(companion::launch_narvo_beside(d / "Korvelin.exe", false).error(), companion::NARVO_MISSING);
 
     // the copy ends by itself after a while; seeing it still run once the start returned shows that the
-    // start did not wait for it
+    // start did not wait for it to end (it waits a few seconds at most for a window, which this copy never makes)
     ScopedEnv code("KORVELIN_TEST_CHILD_EXIT", "0");
-    ScopedEnv sleep("KORVELIN_TEST_CHILD_SLEEP_MS", "2000");
+    ScopedEnv sleep("KORVELIN_TEST_CHILD_SLEEP_MS", "5000");  // past the start's wait for a window
     auto r = companion::launch_narvo_beside(folder / "Korvelin.exe", true);
     ASSERT_TRUE(r) << r.error();
     auto running = [] {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <thread>
+
+#include "platform/os/frame.h"
 
 namespace {
 
@@ -46,11 +50,17 @@ Answer slow(const Args&) {
     return json("done");
 }
 
+Answer throws_runtime(const Args&) { throw std::runtime_error("the scan list was empty"); }
+Answer throws_json(const Args& a) { return json(a.any("list").at(5)); }  // nlohmann's out_of_range
+Answer throws_alloc(const Args&) { throw std::bad_alloc(); }
+
 const cmd::Command table[] = {
     {"set_sound", Kind::sync, echo_flag},    {"boost_apply", Kind::worker, levels},
     {"bench_label", Kind::sync, numbers},    {"fails", Kind::sync, failing},
     {"net_ping", Kind::blocking, slow},      {"ready", Kind::worker, numbers},
     {"mon_now", Kind::worker, slow},
+    {"throws_sync", Kind::sync, throws_runtime}, {"throws_worker", Kind::worker, throws_json},
+    {"throws_blocking", Kind::blocking, throws_alloc},
 };
 
 // Calls a command and waits for its one answer.
@@ -64,7 +74,7 @@ Answer call(const std::string& name, json args, bool* handled = nullptr) {
                 }};
     bool h = cmd::invoke_handler(c, table);
     if (handled) *handled = h;
-    if (!h) return std::unexpected(cmd::not_found(name));
+    if (!h) return std::unexpected(os::frame::not_found(name));
     auto a = f.get();
     EXPECT_EQ(answers, 1);
     return a;
@@ -133,6 +143,33 @@ TEST(Dispatch, WorkRunsWhereItsKindSays) {
     call("mon_now", json::object());
     EXPECT_NE(last_thread, me);
     EXPECT_NE(last_thread, blocking);  // the workers and the pool for blocking work are separate threads
+}
+
+TEST(Dispatch, AThrowingCommandIsAnsweredAndTheNextOneServed) {
+    struct Case {
+        const char* name;
+        json args;
+        std::string what;  // the exception's text in the answer
+        const char* next;  // a command of the same kind
+        json next_args;
+    };
+    const Case cases[] = {
+        {"throws_sync", json::object(), "the scan list was empty", "set_sound", {{"on", true}}},
+        {"throws_worker", {{"list", {1, 2}}}, "[json.exception.out_of_range.401] array index 5 is out of range",
+         "mon_now", json::object()},
+        {"throws_blocking", json::object(), "std::bad_alloc", "net_ping", json::object()},
+    };
+    for (auto& c : cases) {
+        // more times than the pools have threads: none of them is lost
+        for (int i = 0; i < 80; ++i) {
+            auto a = call(c.name, c.args);
+            ASSERT_FALSE(a) << c.name;
+            EXPECT_EQ(a.error(), cmd::unexpected_failure(c.what)) << c.name;
+        }
+        auto next = call(c.next, c.next_args);
+        EXPECT_TRUE(next) << c.next;
+    }
+    EXPECT_EQ(cmd::unexpected_failure("x"), "Korvelin ran into an unexpected problem and stopped this (x). Please try again.");
 }
 
 TEST(Dispatch, TooDeepArgumentsAreAnArgumentError) {

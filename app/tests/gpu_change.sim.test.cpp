@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/src/boost/hex.h"
 #include "app/src/boost/journal.h"
-#include "app/src/games/catalogue.h"
 #include "app/src/core/elevated.h"
+#include "app/src/games/catalogue.h"
 #include "app/src/gpu/change.h"
 #include "app/src/gpu/pergame.h"
 #include "app/src/gpu/settings.h"
@@ -19,6 +18,7 @@
 #include "app/tests/support_boost.h"
 #include "lib/config/config.h"
 #include "platform/os/env.h"
+#include "platform/os/hex.h"
 #include "platform/sim/machine.h"
 #include "platform/tests/support/testing.h"
 
@@ -233,7 +233,7 @@ TEST_F(GpuChange, UndoEverythingInOneWorkerRun) {
     ASSERT_TRUE(turn_on("dota2"));
     auto j = gpu::load();
     j.games["oldgame"] = Rec{{Prof{"Old Game", true, {{gpu::power_mode, State::Unset()}}}}, std::nullopt, std::nullopt, 1};
-    ASSERT_FALSE(gpu::save(j));
+    ASSERT_TRUE(gpu::save(j));
     auto before = workers_started();
     auto undone = gpu::restore_all();
     EXPECT_FALSE(undone.error);
@@ -311,8 +311,8 @@ TEST_F(GpuChange, AChangeLeftHalfWayIsSettledByReadingTheDriver) {
     gpu::Store left = on;
     left.pending["dota2"] = gpu::Pending{on.games.at("dota2"), std::nullopt, dota_ops, 1000};
     left.pending["cs2"] = gpu::Pending{on.games.at("cs2"), std::nullopt, cs2_ops, 1000};
-    ASSERT_FALSE(gpu::save(left));
-    ASSERT_EQ(gpu::admin(boost::hex(gpu::request_json(cs2_ops))), gpu::exit_done);
+    ASSERT_TRUE(gpu::save(left));
+    ASSERT_EQ(gpu::admin(os::hex(gpu::request_json(cs2_ops))), gpu::exit_done);
     gpu::settle();
     auto settled = gpu::load();
     EXPECT_TRUE(settled.pending.empty());
@@ -323,7 +323,7 @@ TEST_F(GpuChange, AChangeLeftHalfWayIsSettledByReadingTheDriver) {
     // one written moments ago may still have its worker running: it is left, and its game waits
     auto young = settled;
     young.pending["dota2"] = gpu::Pending{settled.games.at("dota2"), std::nullopt, dota_ops, boost::now_secs()};
-    ASSERT_FALSE(gpu::save(young));
+    ASSERT_TRUE(gpu::save(young));
     gpu::settle();
     EXPECT_EQ(gpu::load(), young);
     EXPECT_TRUE(gpu::state(gpu::load(), "dota2").pending);
@@ -341,8 +341,8 @@ TEST_F(GpuChange, WhatCannotBeToldKeepsTheUnion) {
     gpu::Store left = gpu::load();
     left.pending["dota2"] = gpu::Pending{on, p->rec, p->ops, 1000};
     left.games["dota2"] = gpu::merged(on, p->rec);
-    ASSERT_FALSE(gpu::save(left));
-    ASSERT_EQ(gpu::admin(boost::hex(gpu::request_json(p->ops))), gpu::exit_done);
+    ASSERT_TRUE(gpu::save(left));
+    ASSERT_EQ(gpu::admin(os::hex(gpu::request_json(p->ops))), gpu::exit_done);
     edit([](sim::Machine& m) {
         for (auto& s : profile(m.nvdrs, "Dota 2")->settings)
             if (s.id == gpu::vsync) s.user = gpu::vsync_off;

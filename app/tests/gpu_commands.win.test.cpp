@@ -90,7 +90,7 @@ TEST_F(NvidiaCardNoDriver, EveryGraphicsCommandAnswersItsNoDriverForm) {
     gpu::Store journal;
     journal.games["dota2"] =
         gpu::Rec{{gpu::Prof{"Dota 2", false, {{gpu::power_mode, gpu::State::Unset()}}}}, gpu::vsync_on, 141, 7};
-    ASSERT_FALSE(gpu::save(journal));  // no error
+    ASSERT_TRUE(gpu::save(journal));
     EXPECT_EQ(failed(call(&gpu::gpu_game, "gpu_game", {{"id", "dota2"}, {"on", false}})), no_driver);
     EXPECT_EQ(failed(call(&gpu::gpu_cap, "gpu_cap", {{"id", "dota2"}, {"fps", nullptr}})), no_driver);
     EXPECT_EQ(gpu::load(), journal);

@@ -190,9 +190,9 @@ TEST_F(GpuDriver, DeletingAProfile) {
 }
 
 TEST_F(GpuDriver, StatusSentences) {
-    EXPECT_EQ(gpu::status_text("take the setting", 0), std::nullopt);
-    EXPECT_EQ(gpu::status_text("take the setting", -160), "NVIDIA's driver would not take the setting (error -160).");
-    EXPECT_EQ(gpu::status_text("put NVIDIA's setting back", -1), "NVIDIA's driver would not put NVIDIA's setting back (error -1).");
+    EXPECT_TRUE(gpu::driver_status("take the setting", 0));
+    EXPECT_EQ(gpu::driver_status("take the setting", -160).error(), "NVIDIA's driver would not take the setting (error -160).");
+    EXPECT_EQ(gpu::driver_status("put NVIDIA's setting back", -1).error(), "NVIDIA's driver would not put NVIDIA's setting back (error -1).");
 }
 
 TEST_F(GpuDriver, TheBaseProfileIsNotTheGlobalOne) {

@@ -33,7 +33,7 @@ namespace {
         gpu::Lock lock;
         auto s = gpu::load();
         s.games[tag + "-" + std::to_string(i)].at = std::uint64_t(i);
-        if (gpu::save(s)) std::exit(3);
+        if (!gpu::save(s)) std::exit(3);
     }
     std::exit(0);
 }();
@@ -57,7 +57,7 @@ TEST_F(GpuJournal, GoldenFileRoundTripsByteForByte) {
     EXPECT_EQ(apex.profiles[0].orig[4], (std::pair<std::uint32_t, State>{0x00A879CF, State::User(0x47814940)}));
     EXPECT_TRUE(s->games["dota2"].profiles[0].created);
     EXPECT_EQ(gpu::journal_text(*s), golden);
-    ASSERT_FALSE(gpu::save(*s));
+    ASSERT_TRUE(gpu::save(*s));
     EXPECT_EQ(*os::read_file(file()), golden);
     EXPECT_EQ(gpu::load(), *s);
 }
@@ -129,7 +129,7 @@ TEST_F(GpuJournal, ADamagedFileIsKeptAsideAndReportedOnce) {
 
     gpu::Store s;
     s.games["cs2"].at = 1;
-    ASSERT_FALSE(gpu::save(s));
+    ASSERT_TRUE(gpu::save(s));
     EXPECT_EQ(gpu::load(), s);
     EXPECT_EQ(*os::read_file(aside), damaged);  // the next save did not touch the kept copy
     EXPECT_FALSE(gpu::take_note());
@@ -137,7 +137,7 @@ TEST_F(GpuJournal, ADamagedFileIsKeptAsideAndReportedOnce) {
 
 TEST_F(GpuJournal, ADamagedFileFoundAtSaveIsKeptToo) {
     testing_support::write(file(), "{\"games\": 7}");
-    ASSERT_FALSE(gpu::save(gpu::Store{}));
+    ASSERT_TRUE(gpu::save(gpu::Store{}));
     int kept = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
         kept += e.path().filename().string().starts_with("gpu.json.bad-");
@@ -164,9 +164,9 @@ TEST_F(GpuJournal, SavedSortedWithNumbersInDecimalAndPendingOnlyWhileThereIsOne)
 TEST_F(GpuJournal, SaveFailsWithTheSystemsText) {
     testing_support::write(dir / "file", "x");
     ScopedEnv inside("KORVELIN_DATA", (dir / "file" / "data").string());
-    auto err = gpu::save(gpu::Store{});
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->find("(os error "), std::string::npos) << *err;
+    auto saved = gpu::save(gpu::Store{});
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
 }
 
 TEST_F(GpuJournal, RestoreOperations) {
@@ -226,7 +226,7 @@ TEST_F(GpuJournal, ThreadsLoseNoEntry) {
             gpu::Lock lock;
             auto s = gpu::load();
             s.games[tag + std::to_string(i)].at = 1;
-            ASSERT_FALSE(gpu::save(s));
+            ASSERT_TRUE(gpu::save(s));
         }
     };
     std::thread a(work, "a"), b(work, "b"), c(work, "c");

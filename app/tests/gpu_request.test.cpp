@@ -1,9 +1,9 @@
 // The elevated NVIDIA worker's request: its exact compact form and the strict reader.
 #include <gtest/gtest.h>
 
-#include "app/src/boost/hex.h"
 #include "app/src/gpu/op.h"
 #include "app/src/gpu/worker.h"
+#include "platform/os/hex.h"
 
 using gpu::Op;
 using gpu::State;
@@ -67,7 +67,7 @@ TEST(GpuRequest, TheReaderTakesOnlyValidLists) {
 TEST(GpuRequest, TheWorkerRefusesWhatItCannotDecodeWithCode1) {
     const std::string too_long(64002, 'a');
     for (std::string hex : {std::string("5b5"), std::string("zz"), too_long, std::string(""),
-                            boost::hex("[{\"Delete\":{}}]"), boost::hex("not json")})
+                            os::hex("[{\"Delete\":{}}]"), os::hex("not json")})
         EXPECT_EQ(gpu::admin(hex), gpu::exit_bad_request) << hex.substr(0, 40);
 }
 

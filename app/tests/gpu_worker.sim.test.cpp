@@ -2,11 +2,11 @@
 // leaving the driver as it was), what it lets through, and how it carries a list out.
 #include <gtest/gtest.h>
 
-#include "app/src/boost/hex.h"
 #include "app/src/gpu/driver.h"
 #include "app/src/gpu/journal.h"
 #include "app/src/gpu/settings.h"
 #include "app/src/gpu/worker.h"
+#include "platform/os/hex.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"
 #include "platform/tests/support/testing.h"
@@ -46,7 +46,7 @@ struct GpuWorker : ::testing::Test {
     static void edit(F&& fn) {
         sim::write(std::forward<F>(fn));
     }
-    static std::uint32_t run(const std::vector<Op>& ops) { return gpu::admin(boost::hex(gpu::request_json(ops))); }
+    static std::uint32_t run(const std::vector<Op>& ops) { return gpu::admin(os::hex(gpu::request_json(ops))); }
     static const sim::DrsProfile* profile(const sim::NvDrs& d, std::string_view name) {
         for (auto& p : d.profiles)
             if (p.name == name) return &p;
@@ -191,7 +191,7 @@ TEST_F(GpuWorker, OnlyWhatTheJournalRecordsAsInProgress) {
     std::vector<Op> ops = {set("dota2", "Dota 2", other_wanted)};
     gpu::Store journal;
     journal.pending["dota2"] = gpu::Pending{std::nullopt, gpu::Rec{}, ops, 1};
-    ASSERT_FALSE(gpu::save(journal));
+    ASSERT_TRUE(gpu::save(journal));
     auto before = driver();
     EXPECT_EQ(run({set("dota2", "Dota 2", {{gpu::power_mode, 1}})}), gpu::exit_refused);
     EXPECT_EQ(run({set("cs2", "Counter-strike 2", reflex_wanted)}), gpu::exit_refused);

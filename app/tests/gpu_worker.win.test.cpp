@@ -2,13 +2,13 @@
 // a PC without NVIDIA's driver (Wine has none), where every path must end in its "no driver" answer.
 #include <gtest/gtest.h>
 
-#include "app/src/boost/hex.h"
 #include "app/src/core/elevated.h"
 #include "app/src/gpu/change.h"
 #include "app/src/gpu/driver.h"
 #include "app/src/gpu/settings.h"
 #include "app/src/gpu/worker.h"
 #include "platform/os/env.h"
+#include "platform/os/hex.h"
 #include "platform/os/process.h"
 #include "platform/tests/support/testing.h"
 
@@ -37,10 +37,10 @@ const std::vector<Op> dota_on = {
 TEST_F(NoDriver, TheWorkerAnswersWithItsExitCodes) {
     EXPECT_EQ(started("zz"), gpu::exit_bad_request);
     EXPECT_EQ(started("5b5"), gpu::exit_bad_request);
-    EXPECT_EQ(started(boost::hex("{\"Set\": 1}")), gpu::exit_bad_request);
+    EXPECT_EQ(started(os::hex("{\"Set\": 1}")), gpu::exit_bad_request);
     // a valid list, even an empty one, needs the driver first
     EXPECT_EQ(started("5b5d"), gpu::exit_driver);
-    EXPECT_EQ(started(boost::hex(gpu::request_json(dota_on))), gpu::exit_driver);
+    EXPECT_EQ(started(os::hex(gpu::request_json(dota_on))), gpu::exit_driver);
 }
 
 TEST_F(NoDriver, TheDriverIsAbsentInThisProcessToo) {
@@ -62,7 +62,7 @@ TEST_F(NoDriver, ChangesAnswerTheDriversRefusalAndKeepTheJournal) {
 
     gpu::Store journal;
     journal.games["dota2"] = on;
-    ASSERT_FALSE(gpu::save(journal));
+    ASSERT_TRUE(gpu::save(journal));
     EXPECT_EQ(gpu::restore_game("dota2").error(), "NVIDIA's driver would not take the change. Nothing was changed.");
     auto undone = gpu::restore_all();
     EXPECT_EQ(undone.error, "NVIDIA's driver would not take the change. Nothing was changed.");

@@ -10,14 +10,13 @@
 #include "app/src/bench/runs.h"
 #include "app/src/boost/admin.h"
 #include "app/src/boost/journal.h"
-#include "app/src/boost/strict_json.h"
 #include "app/src/core/prefs.h"
 #include "app/src/gpu/journal.h"
 #include "app/src/gpu/op.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "app/src/update/update.h"
 #include "lib/config/config.h"
-#include "lib/config/store.h"
+#include "platform/os/json.h"
 
 namespace {
 
@@ -51,9 +50,10 @@ std::vector<Reader> readers() {
          [](std::string_view t) { return boost::parse_request(t).has_value(); }},
         {"driver worker request", gpu::request_json({}),
          [](std::string_view t) { return gpu::parse_request(t).has_value(); }},
-        // the relay list and every other file read through the two shared policies
-        {"store::parse", R"({"pops":[]})", [](std::string_view t) { return store::parse(t).has_value(); }},
-        {"strict reader", R"({"a":[1,2]})", [](std::string_view t) { return boost::parse_strict(t).has_value(); }},
+        // the relay list and every other text read through the one reading policy
+        {"os::json::read", R"({"pops":[]})", [](std::string_view t) { return os::json::read(t).has_value(); }},
+        {"os::json::read, keys may repeat", R"({"a":[1,2],"a":3})",
+         [](std::string_view t) { return os::json::read(t, {.may_repeat = os::json::any_repeat}).has_value(); }},
     };
 }
 
@@ -78,10 +78,12 @@ TEST(JsonReaders, RefuseANulByteAndWhatFollowsIt) {
 }
 
 TEST(JsonReaders, AnEscapedNulInAStringIsStillText) {
-    auto j = store::parse(R"({"name":"a\u0000b"})");
+    auto j = os::json::read(R"({"name":"a\u0000b"})");
     ASSERT_TRUE(j);
     EXPECT_EQ((*j)["name"].get<std::string>(), "a\0b"s);
-    EXPECT_TRUE(boost::parse_strict(R"(["\u0000"])"));
+    EXPECT_TRUE(os::json::read(R"(["\u0000"])"));
+    // the refusal says where the byte is
+    EXPECT_EQ(os::json::read("{}\0"s).error(), "a NUL byte at byte 2");
 }
 
 }  // namespace

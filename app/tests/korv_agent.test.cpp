@@ -210,9 +210,9 @@ TEST(KorvHotkeys, TableAndChecks) {
     EXPECT_EQ(keys[2].label, "Ctrl+Shift+F11");
     EXPECT_EQ(keys[2].modifiers, 6u);
     EXPECT_EQ(keys[2].vk, 0x7Au);
-    for (auto* ok : {"", "ctrl+alt+a", "ctrl+alt+p", "ctrl+shift+f11"}) EXPECT_FALSE(korv_mode::check_hotkey(ok)) << ok;
+    for (auto* ok : {"", "ctrl+alt+a", "ctrl+alt+p", "ctrl+shift+f11"}) EXPECT_TRUE(korv_mode::check_hotkey(ok)) << ok;
     for (auto* bad : {"ctrl+alt+x", "Ctrl+Alt+A", " ctrl+alt+a", "ctrl+alt+a\n"})
-        EXPECT_EQ(korv_mode::check_hotkey(bad), "Unknown hotkey") << bad;
+        EXPECT_EQ(korv_mode::check_hotkey(bad).error(), "Unknown hotkey") << bad;
     EXPECT_FALSE(korv_mode::hotkey(""));
 }
 

@@ -40,7 +40,7 @@ struct WineAgent : ::testing::Test {
         auto s = boost::load();
         s.korv.auto_ = auto_;
         s.korv.hotkey = key;
-        ASSERT_FALSE(boost::save(s));
+        ASSERT_TRUE(boost::save(s));
     }
     void TearDown() override {
         (void)os::reg::remove_value(os::reg::Root::hkcu, korv_mode::RUN_KEY, korv_mode::RUN_VALUE);
@@ -80,7 +80,7 @@ TEST_F(WineAgent, OneAtATimeReportsItsHotkeyAndEndsWhenNoLongerWanted) {
 }
 
 TEST_F(WineAgent, StartedWithNeitherItRemovesItsStartValue) {
-    ASSERT_FALSE(korv_mode::autostart(true));
+    ASSERT_TRUE(korv_mode::autostart(true));
     auto value = os::reg::get_text(os::reg::Root::hkcu, korv_mode::RUN_KEY, korv_mode::RUN_VALUE);
     ASSERT_TRUE(value);
     // the running test program stands for Korvelin.exe here; the value is its path, quoted

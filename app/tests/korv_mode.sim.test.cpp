@@ -47,7 +47,7 @@ struct Korv : SimPc {
     static void journal(const std::function<void(boost::Store&)>& fn) {
         auto s = boost::load();
         fn(s);
-        ASSERT_FALSE(boost::save(s));
+        ASSERT_TRUE(boost::save(s));
     }
     // the real companion Korv Mode starts (the Linux build's Narvo.exe on this simulated PC)
     static bool narvo_open() { return eventually([] { return testing_support::narvo_up(); }); }
@@ -430,7 +430,7 @@ TEST_F(Agent, SwitchesOnWhenAGameStarts) {
 }
 
 TEST_F(Agent, StartedWithNeitherDeletesTheStartValueAndEnds) {
-    ASSERT_FALSE(korv_mode::autostart(true));
+    ASSERT_TRUE(korv_mode::autostart(true));
     ASSERT_TRUE(os::reg::get_text(os::reg::Root::hkcu, korv_mode::RUN_KEY, "Korvelin Korv Mode"));
     korv_mode::run_agent(std::chrono::milliseconds(50));  // returns at once
     EXPECT_FALSE(os::reg::get(os::reg::Root::hkcu, korv_mode::RUN_KEY, "Korvelin Korv Mode"));

@@ -20,7 +20,7 @@ using net::Clock;
 using namespace std::chrono_literals;
 
 // One scripted HTTP answer, read back in pieces no bigger than the caller's buffer.
-class Response final : public os::transfer::Request {
+class Response final : public os::http::Request {
 public:
     struct Script {
         std::uint32_t status = 200;
@@ -32,6 +32,8 @@ public:
     std::optional<std::size_t> write(std::span<const std::uint8_t> b) override { return b.size(); }
     bool receive() override { return !s_.receive_fails; }
     std::optional<std::uint32_t> status() override { return s_.status; }
+    std::string location() override { return {}; }
+    std::optional<std::uint64_t> content_length() override { return std::nullopt; }  // as a chunked answer
     std::optional<std::size_t> read(std::span<std::uint8_t> buf) override {
         if (s_.read_fails) return std::nullopt;
         auto n = std::min(buf.size(), s_.body.size() - at_);
@@ -46,12 +48,12 @@ private:
 };
 
 // A session whose requests come from a function; it remembers every request opened.
-class Session final : public os::transfer::Session {
+class Session final : public os::http::Session {
 public:
-    using Route = std::function<std::unique_ptr<os::transfer::Request>(const os::transfer::Target&, std::string_view verb,
+    using Route = std::function<std::unique_ptr<os::http::Request>(const os::http::Target&, std::string_view verb,
                                                                    std::string_view path)>;
     Session(Route r, std::vector<std::string>* log, std::mutex* mu) : route_(std::move(r)), log_(log), mu_(mu) {}
-    std::unique_ptr<os::transfer::Request> open(const os::transfer::Target& t, std::string_view verb,
+    std::unique_ptr<os::http::Request> open(const os::http::Target& t, std::string_view verb,
                                             std::string_view path) override {
         {
             std::lock_guard lock(*mu_);
@@ -136,7 +138,7 @@ public:
     // --- HTTP: no session unless `route` is set
     Session::Route route;
     std::vector<std::string> opened;  // "GET https://host:443/path", under mu
-    std::unique_ptr<os::transfer::Session> http_session() override {
+    std::unique_ptr<os::http::Session> http_session() override {
         if (!route) return nullptr;
         return std::make_unique<Session>(route, &opened, &mu);
     }

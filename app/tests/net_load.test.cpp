@@ -84,7 +84,7 @@ struct Script {
     net::Clock::duration tick = 1ms;
 };
 
-class Transfer final : public os::transfer::Request {
+class Transfer final : public os::http::Request {
 public:
     Transfer(fake::Net& sys, Attempt& a, const Script& s) : sys_(sys), a_(a), s_(s) {}
     bool send(std::string_view headers, std::uint64_t total) override {
@@ -105,6 +105,8 @@ public:
         return true;
     }
     std::optional<std::uint32_t> status() override { return s_.status; }
+    std::string location() override { return {}; }
+    std::optional<std::uint64_t> content_length() override { return s_.body; }
     std::optional<std::size_t> read(std::span<std::uint8_t> buf) override {
         sys_.advance(s_.tick);
         if (s_.read_fails) return std::nullopt;
@@ -125,8 +127,8 @@ struct Bench {
     std::deque<Attempt> attempts;
     std::atomic<std::uint64_t> counter{0};
     Bench() {
-        sys.route = [this](const os::transfer::Target& t, std::string_view verb, std::string_view path)
-            -> std::unique_ptr<os::transfer::Request> {
+        sys.route = [this](const os::http::Target& t, std::string_view verb, std::string_view path)
+            -> std::unique_ptr<os::http::Request> {
             EXPECT_EQ(t.host, "speed.cloudflare.com");
             EXPECT_EQ(t.port, 443);
             EXPECT_TRUE(t.secure);
@@ -138,7 +140,7 @@ struct Bench {
         };
     }
     void run(Load dir, net::Clock::duration for_how_long) {
-        net::load_thread(sys, os::transfer::Target{"speed.cloudflare.com", 443, true}, sys.now() + for_how_long, counter,
+        net::load_thread(sys, os::http::Target{"speed.cloudflare.com", 443, true}, sys.now() + for_how_long, counter,
                          dir);
     }
 };

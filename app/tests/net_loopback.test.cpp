@@ -155,7 +155,7 @@ TEST(Loopback, TcpProbeOfAnOpenAndAClosedPort) {
 
 TEST(Loopback, TransferThreadsDownloadAndUpload) {
     LoopbackServer server;
-    os::transfer::Target target{"127.0.0.1", server.port(), false};
+    os::http::Target target{"127.0.0.1", server.port(), false};
     auto& sys = net::live();
 
     std::atomic<std::uint64_t> down{0};

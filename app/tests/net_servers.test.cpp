@@ -58,7 +58,7 @@ struct RelayServer {
     fake::Response::Script script;
     int calls = 0;
     void attach(fake::Net& sys) {
-        sys.route = [this](const os::transfer::Target&, std::string_view, std::string_view) {
+        sys.route = [this](const os::http::Target&, std::string_view, std::string_view) {
             ++calls;
             return std::make_unique<fake::Response>(script);
         };

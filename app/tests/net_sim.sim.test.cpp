@@ -10,7 +10,7 @@
 #include "app/src/net/commands.h"
 #include "app/src/net/echo.h"
 #include "app/src/net/load.h"
-#include "platform/os/transfer.h"
+#include "platform/os/http.h"
 #include "platform/sim/machine.h"
 
 namespace {
@@ -163,7 +163,7 @@ TEST_F(NetSim, PingRisesWhileTheLineIsFull) {
     };
     auto rest = ping();
     EXPECT_LE(rest, 10u);
-    auto session = os::transfer::session("Korvelin", 5000);
+    auto session = os::http::session({.agent = "Korvelin"});
     auto down = session->open({"speed.cloudflare.com", 443, true}, "GET", "/__down?bytes=50000000");
     ASSERT_TRUE(down->send("", 0) && down->receive());
     EXPECT_EQ(down->status(), 200u);

@@ -208,7 +208,7 @@ TEST_F(ProfilePc, ApplyingAProfileThenUndoingEverythingLeavesThePcAsItWas) {
 }
 
 TEST_F(ProfilePc, ADamagedOrHostileProfileChangesNothing) {
-    ASSERT_FALSE(boost::save(boost::Store{}));
+    ASSERT_TRUE(boost::save(boost::Store{}));
     // Escape from Tarkov is not installed on this PC
     fs::remove_all(user / "AppData" / "Roaming" / "Battlestate Games");
     auto before = machine();
@@ -425,7 +425,7 @@ TEST_F(ProfilePc, ExportKeepsLevelsWithinTheirRange) {
     s.korv.picked = true;
     s.korv.pick = {"gamebar"};
     s.korv.hotkey = "ctrl+alt+p";
-    ASSERT_FALSE(boost::save(s));
+    ASSERT_TRUE(boost::save(s));
     auto p = shell::current_profile();
     EXPECT_EQ(p.boosts, (std::vector<shell::PBoost>{{"mouse", 1, {}}, {"nvidia", 1, {}}, {"power", 2, {}}}));
     EXPECT_EQ(p.korv, (shell::PKorv{{"gamebar"}, false, "ctrl+alt+p"}));

@@ -29,13 +29,9 @@ TEST(UpdateVersion, ParseAndCompare) {
     EXPECT_EQ(update::parse_version("01.02.03"), (std::array<std::uint32_t, 3>{1, 2, 3}));
 }
 
-TEST(UpdateManifest, SignedTextAndHex) {
+TEST(UpdateManifest, SignedTextAndChecksum) {
     EXPECT_EQ(update::signed_text("0.5.0", "ab", 65536), "korvelin-update\n0.5.0\nab\n65536");
     EXPECT_EQ(update::signed_notes_text("0.5.0", "ab", 65536, "Faster."), "korvelin-update\n0.5.0\nab\n65536\nFaster.");
-    std::array<unsigned char, 32> d{};
-    d[0] = 0x0f;
-    d[31] = 0xa0;
-    EXPECT_EQ(update::hex(d), "0f" + std::string(60, '0') + "a0");
     EXPECT_EQ(update_testing::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

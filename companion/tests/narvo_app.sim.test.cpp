@@ -57,7 +57,7 @@ public:
     bool done() const { return done_; }
     // Closes it as the main program does (WM_CLOSE to its window) and waits for its end.
     int stop() {
-        if (auto w = os::window::find("KorvelinNarvo"); w && !done_) os::window::post(*w, WM_CLOSE);
+        if (auto w = os::window::find("KorvelinNarvo"); w && !done_) (void)os::window::post(*w, WM_CLOSE);
         return wait();
     }
     int wait() {
@@ -455,9 +455,9 @@ TEST_F(Narvo, AReloadRebuildsFromTheSettings60MsLater) {
     settings(cfg);
     auto main = os::window::find("KorvelinNarvo");
     ASSERT_TRUE(main);
-    os::window::post(*main, win::WM_RELOAD);
+    ASSERT_TRUE(os::window::post(*main, win::WM_RELOAD));
     pass(40, 20);
-    os::window::post(*main, win::WM_RELOAD);  // a second one within the delay starts it again
+    ASSERT_TRUE(os::window::post(*main, win::WM_RELOAD));  // a second one within the delay starts it again
     pass(40, 20);
     EXPECT_EQ(handles(), first);
     pass(40, 20);
@@ -472,7 +472,7 @@ TEST_F(Narvo, AReloadRebuildsFromTheSettings60MsLater) {
 
     // a file that cannot be read gives the defaults
     testing_support::write(data / "narvo.json", "{\"cover\": [");
-    os::window::post(*main, win::WM_RELOAD);
+    ASSERT_TRUE(os::window::post(*main, win::WM_RELOAD));
     pass(100, 20);
     EXPECT_EQ(cover_rects(), (std::vector<Area>{rect_of(LEFT), rect_of(RIGHT)}));
     EXPECT_EQ(narvo.stop(), 0);
@@ -533,7 +533,9 @@ TEST_F(Narvo, ATryEndsByItselfCountingFromTheLastRebuild) {
         Companion narvo(c.args);
         int t = 0;
         for (; t < 10000 && !narvo.done(); t += 50) {
-            if (t == c.reload_at) os::window::post(*os::window::find("KorvelinNarvo"), win::WM_RELOAD);
+            if (t == c.reload_at) {
+                EXPECT_TRUE(os::window::post(*os::window::find("KorvelinNarvo"), win::WM_RELOAD));
+            }
             pass(50, 50);
         }
         EXPECT_EQ(narvo.wait(), 0);

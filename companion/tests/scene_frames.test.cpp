@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lib/config/store.h"
 #include "companion/tests/scene_support.h"
+#include "lib/config/store.h"
 
 namespace {
 

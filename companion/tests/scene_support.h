@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "lib/draw/pixmap.h"
-#include "lib/draw/png.h"
 #include "companion/src/scene/logo.h"
 #include "companion/src/scene/pictures.h"
 #include "companion/src/scene/scene.h"
 #include "companion/src/scene/tick.h"
+#include "lib/draw/pixmap.h"
+#include "lib/draw/png.h"
 
 namespace scene {
 inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "}"; }

@@ -2,6 +2,7 @@
 
 #include "lib/config/store.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 
 namespace config {
 
@@ -91,7 +92,7 @@ json as_json(const Config& c) {
 }
 
 std::optional<Config> parse(std::string_view text) {
-    auto j = store::parse(text);
+    auto j = os::json::read(text, {.may_repeat = os::json::nested_repeat});
     if (!j) return std::nullopt;
     Config c;
     if (j->is_array()) {
@@ -101,7 +102,6 @@ std::optional<Config> parse(std::string_view text) {
         return c;
     }
     if (!j->is_object()) return std::nullopt;
-    if (store::has_duplicate_top_keys(text)) return std::nullopt;
     for (auto& [k, v] : j->items())
         for (std::size_t i = 0; i < KEYS.size(); ++i)
             if (k == KEYS[i] && take_field(c, i, v)) return std::nullopt;

@@ -70,6 +70,6 @@ Config load();
 // The exact bytes save writes.
 std::string to_text(const Config& c);
 // Writes narvo.json into `folder` atomically (folder created first). The error is the system's.
-os::Result<void> save(const Config& c, const fs::path& folder);
+[[nodiscard]] os::Result<void> save(const Config& c, const fs::path& folder);
 
 }  // namespace config

@@ -1,5 +1,5 @@
-// State files: pretty and compact JSON as the program writes them, strict reading, and the atomic save
-// that every owner of a file in the data folder uses.
+// State files: pretty and compact JSON as the program writes them, and the atomic save that every owner
+// of a file in the data folder uses. They are read through os::json::read.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -20,18 +20,6 @@ std::string pretty(const json& j);
 // No blanks at all.
 std::string compact(const json& j);
 
-// Parses a whole text the way the program reads its files: valid UTF-8, no byte-order mark, only space,
-// tab, line feed and carriage return after the value, nesting at most `max_depth` deep. Nothing on error.
-std::optional<json> parse(std::string_view text, int max_depth = 64);
-
-// What every JSON reader refuses before parsing: a byte-order mark, and a NUL byte anywhere (JSON has no
-// raw NUL, and the library's lexer takes one for the end of the text, so whatever follows it would go
-// unread). True when the text may be parsed.
-bool json_bytes_ok(std::string_view text);
-
-// True when an object (at the top level of `text`) repeats a key; used by readers that refuse duplicates.
-bool has_duplicate_top_keys(std::string_view text);
-
 // The file's bytes, or nothing when it is missing or cannot be read.
 std::optional<std::string> read(const fs::path& path);
 
@@ -39,8 +27,8 @@ std::optional<std::string> read(const fs::path& path);
 // through a temporary file of its own and one replacing rename. Before replacing, an existing file that
 // `readable` rejects is moved aside to "<name>.bad-<unix seconds>", so a file we could not read is never
 // silently lost. The error is the system's ("... (os error N)" through Error::text).
-os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
-                      const std::function<bool(std::string_view)>& readable = {});
+[[nodiscard]] os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
+                                    const std::function<bool(std::string_view)>& readable = {});
 
 // Deletes the temporary files a killed save left in `folder`: "<name>.<pid>-<n>.tmp" (the names the
 // atomic save gives them) whose process no longer runs. A temporary of a running process (a save in

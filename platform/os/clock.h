@@ -5,20 +5,20 @@
 namespace os {
 
 // Milliseconds since Windows started (GetTickCount64).
-std::uint64_t uptime_ms();
+[[nodiscard]] std::uint64_t uptime_ms();
 
 struct LocalDate {
     std::int32_t year = 0, month = 0, day = 0;  // month 1-12
 };
 
 // Today in local time (GetLocalTime).
-LocalDate local_date();
+[[nodiscard]] LocalDate local_date();
 
 struct LocalTime {
     std::uint32_t hour = 0, minute = 0, second = 0;
 };
 
 // The local time of day (GetLocalTime).
-LocalTime local_time();
+[[nodiscard]] LocalTime local_time();
 
 }  // namespace os

@@ -27,6 +27,6 @@ inline constexpr std::size_t bus_property_bytes = 1024;
 // SetupDiGetClassDevsW(DIGCF_PRESENT) for the class GUID ("{4d36e96f-...}"), or with DIGCF_ALLCLASSES
 // when none is given; members 0 to max-1 until the first that cannot be enumerated. An error when the
 // list cannot be opened (or the class text is not a GUID).
-Result<std::vector<Entry>> list(std::optional<std::string_view> setup_class, std::size_t max);
+[[nodiscard]] Result<std::vector<Entry>> list(std::optional<std::string_view> setup_class, std::size_t max);
 
 }  // namespace os::devices

@@ -14,8 +14,8 @@ struct Mode {
 };
 
 // The current mode of the display device ("\\.\DISPLAY1"); nothing when it cannot be read.
-std::optional<Mode> current(std::string_view device);
+[[nodiscard]] std::optional<Mode> current(std::string_view device);
 // The device's mode with this index (0, 1, 2...); nothing past the last one.
-std::optional<Mode> mode(std::string_view device, std::uint32_t index);
+[[nodiscard]] std::optional<Mode> mode(std::string_view device, std::uint32_t index);
 
 }  // namespace os::display

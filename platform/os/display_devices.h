@@ -8,6 +8,6 @@ namespace os::display {
 
 // The adapter's DeviceString, all 128 units as they stand (NUL-padded); nothing when the call fails
 // for that number, which ends the list.
-std::optional<std::u16string> adapter_string(std::uint32_t index);
+[[nodiscard]] std::optional<std::u16string> adapter_string(std::uint32_t index);
 
 }  // namespace os::display

@@ -22,11 +22,11 @@ struct Drive {
 
 // The lettered drives in letter order (GetLogicalDrives, GetDriveTypeW, GetDiskFreeSpaceExW,
 // GetVolumeInformationW).
-std::vector<Drive> list();
+[[nodiscard]] std::vector<Drive> list();
 
 // IOCTL_STORAGE_QUERY_PROPERTY / StorageDeviceSeekPenaltyProperty on the volume "\\.\<volume>"
 // (volume: "C:"): true when the disk has a seek penalty (spinning), false when not (solid-state); nothing
 // when the device cannot be opened or asked.
-std::optional<bool> seek_penalty(const std::string& volume);
+[[nodiscard]] std::optional<bool> seek_penalty(const std::string& volume);
 
 }  // namespace os::drives

@@ -9,10 +9,10 @@
 namespace os {
 
 // The variable's value; nothing when it is not set (a variable set to "" gives "").
-std::optional<std::string> env(std::string_view name);
+[[nodiscard]] std::optional<std::string> env(std::string_view name);
 
 // The system's temporary folder for the current user (GetTempPathW on Windows).
-std::filesystem::path temp_dir();
+[[nodiscard]] std::filesystem::path temp_dir();
 
 enum class Folder {
     local_app_data,  // %LOCALAPPDATA%
@@ -27,23 +27,28 @@ enum class Folder {
 };
 
 // The known folder; nothing when the system does not report it.
-std::optional<std::filesystem::path> known_folder(Folder f);
+[[nodiscard]] std::optional<std::filesystem::path> known_folder(Folder f);
 
 // The command line as UTF-8 texts, argument 0 first (on Windows from the wide command line; argc and
 // argv are used only on Linux).
-std::vector<std::string> args(int argc, char** argv);
+[[nodiscard]] std::vector<std::string> args(int argc, char** argv);
 
 // Full path of this program's executable, and the folder it lies in.
-std::filesystem::path exe_path();
-inline std::filesystem::path exe_dir() { return exe_path().parent_path(); }
+[[nodiscard]] std::filesystem::path exe_path();
+[[nodiscard]] inline std::filesystem::path exe_dir() { return exe_path().parent_path(); }
 
 // Sets a variable for this process (nothing: removes it); used by tests and before starting children.
 void set_env(std::string_view name, const std::optional<std::string>& value);
 
 // This process's id.
-unsigned long process_id();
+[[nodiscard]] unsigned long process_id();
 // Whether a process of this id runs now (on the real machine, whatever the simulated PC lists). A
 // process that exists but may not be looked at counts as running.
-bool process_running(unsigned long pid);
+[[nodiscard]] bool process_running(unsigned long pid);
+
+// From now on DLLs are looked for in the system folder only, never in the program's folder or the
+// current one (SetDefaultDllDirectories); the delay-loaded system DLLs are then loaded from there. The
+// entry points call it first thing. Nothing on the simulated PC.
+void system_dlls_only();
 
 }  // namespace os

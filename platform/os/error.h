@@ -11,7 +11,7 @@ struct Error {
     std::string message;      // the system's description (FormatMessage text without its line break)
 
     // "<message> (os error <code>)", the form in which an input/output failure reaches the user
-    std::string text() const;
+    [[nodiscard]] std::string text() const;
 };
 
 template <class T>
@@ -28,9 +28,9 @@ inline constexpr std::uint32_t INVALID_PARAMETER = 87;
 inline constexpr std::uint32_t ALREADY_EXISTS = 183;
 inline constexpr std::uint32_t CANCELLED = 1223;
 
-inline bool not_found(const Error& e) { return e.code == FILE_NOT_FOUND || e.code == PATH_NOT_FOUND; }
+[[nodiscard]] inline bool not_found(const Error& e) { return e.code == FILE_NOT_FOUND || e.code == PATH_NOT_FOUND; }
 
 // An Error carrying the standard description of a Windows code (used by the simulated platform and tests).
-Error error(std::uint32_t code);
+[[nodiscard]] Error error(std::uint32_t code);
 
 }  // namespace os

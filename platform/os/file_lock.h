@@ -1,8 +1,8 @@
 // An exclusive lock on a small lock file, shared by every process of the program that opens the same
 // path (flock on Linux, LockFileEx on Windows). Held until the object goes.
 #pragma once
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/os/error.h"
@@ -11,33 +11,22 @@ namespace os {
 
 class FileLock {
 public:
-    FileLock() = default;
-    FileLock(FileLock&& o) noexcept : h_(o.h_) { o.h_ = invalid; }
-    FileLock& operator=(FileLock&& o) noexcept {
-        if (this != &o) {
-            release();
-            h_ = o.h_;
-            o.h_ = invalid;
-        }
-        return *this;
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock() { release(); }
-
-    bool held() const { return h_ != invalid; }
-    void release();
+    [[nodiscard]] bool held() const { return held_ != nullptr; }
+    void release() { held_.reset(); }
 
     // Opens (creating it when missing) the file and waits until this process holds it exclusively.
     // The folder must exist. Two locks on the same path in one process also exclude each other.
-    static Result<FileLock> acquire(const std::filesystem::path& path);
+    [[nodiscard]] static Result<FileLock> acquire(const std::filesystem::path& path);
     // The same without waiting: nothing when another holder has it now.
-    static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
+    [[nodiscard]] static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
 
 private:
-    static constexpr std::intptr_t invalid = -1;
-    explicit FileLock(std::intptr_t h) : h_(h) {}
-    std::intptr_t h_ = invalid;
+    // The platform's open lock file (a handle on Windows, a descriptor on the simulated PC).
+    struct Held;
+    struct Release {
+        void operator()(Held* h) const;
+    };
+    std::unique_ptr<Held, Release> held_;
 };
 
 }  // namespace os

@@ -11,20 +11,20 @@ namespace os {
 namespace fs = std::filesystem;
 
 // The whole file as bytes.
-Result<std::string> read_file(const fs::path& path);
+[[nodiscard]] Result<std::string> read_file(const fs::path& path);
 
 // Creates the folder and its missing parents (an existing folder is fine).
-Result<void> create_dirs(const fs::path& dir);
+[[nodiscard]] Result<void> create_dirs(const fs::path& dir);
 
 // Writes `bytes` to a temporary file beside `path` that no other writer uses, flushes it to disk and
 // moves it over `path` with one replacing rename, so that a reader sees either the whole old or the whole
 // new file. The parent folder must exist. On failure the old file is unchanged and the temporary is gone.
-Result<void> write_replace(const fs::path& path, std::string_view bytes);
+[[nodiscard]] Result<void> write_replace(const fs::path& path, std::string_view bytes);
 
 // The unique temporary name write_replace uses next to `path` (exposed for tests).
-fs::path temp_name_for(const fs::path& path);
+[[nodiscard]] fs::path temp_name_for(const fs::path& path);
 
 // Deletes a file; a missing file is not an error, a read-only one is refused (ACCESS_DENIED) as Windows does.
-Result<void> remove_file(const fs::path& path);
+[[nodiscard]] Result<void> remove_file(const fs::path& path);
 
 }  // namespace os

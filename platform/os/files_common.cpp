@@ -1,5 +1,4 @@
-// Portable part of the file seam: the atomic replacement both platforms build from the same steps, and
-// the ownership of a held file.
+// Portable part of the file seam: the atomic replacement both platforms build from the same steps.
 #include <utility>
 
 #include "platform/os/files.h"
@@ -17,19 +16,5 @@ Result<void> write_replace(const fs::path& path, std::string_view bytes) {
     }
     return {};
 }
-
-HeldFile::HeldFile(HeldFile&& o) noexcept : h_(std::exchange(o.h_, -1)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
-    if (this != &o) {
-        close();
-        h_ = std::exchange(o.h_, -1);
-    }
-    return *this;
-}
-
-HeldFile::~HeldFile() { close(); }
-
-bool HeldFile::is_open() const { return h_ != -1; }
 
 }  // namespace os

@@ -13,6 +13,6 @@ inline constexpr std::uint32_t rsmb = 0x52534D42;  // 'RSMB': the raw SMBIOS tab
 
 // The table: its size asked first; a size of 0 or above `max_size` is an error (nothing is read), as is
 // a second call that fails or returns more than it announced. The bytes actually returned.
-Result<std::vector<std::uint8_t>> table(std::uint32_t provider, std::uint32_t id, std::size_t max_size);
+[[nodiscard]] Result<std::vector<std::uint8_t>> table(std::uint32_t provider, std::uint32_t id, std::size_t max_size);
 
 }  // namespace os::firmware

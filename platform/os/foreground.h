@@ -19,12 +19,12 @@ struct Front {
     std::string cls;         // its class name, read up to 63 characters
     std::optional<wnd::Area> rect;  // GetWindowRect; nothing when it cannot be read
 };
-Front foreground();
+[[nodiscard]] Front foreground();
 
 using Callback = void (*)();
 // SetWinEventHook for EVENT_SYSTEM_FOREGROUND only, out of context (delivered through the calling
 // thread's message loop) and skipping this process's own events; 0 when it could not be installed.
-std::uintptr_t hook(Callback on_change);
+[[nodiscard]] std::uintptr_t hook(Callback on_change);
 void unhook(std::uintptr_t hook);
 
 }  // namespace os::front

@@ -50,16 +50,16 @@ struct Asset {
 };
 
 // The decoded bytes of an asset; nothing when they do not decode to exactly `size` bytes.
-std::optional<std::string> decode(const Asset& a);
+[[nodiscard]] std::optional<std::string> decode(const Asset& a);
 // The asset served for a request path ("/", "/index.html", "/fonts/x.woff2?v=1"); nothing for an
 // unknown path or one that tries to leave the page folder.
-const Asset* find_asset(std::span<const Asset> assets, std::string_view request_path);
+[[nodiscard]] const Asset* find_asset(std::span<const Asset> assets, std::string_view request_path);
 
 // The content security policy sent with every page file.
-std::string_view content_security_policy();
+[[nodiscard]] std::string_view content_security_policy();
 
 // The framework's own answer to a name the program does not handle.
-std::string not_found(std::string_view name);
+[[nodiscard]] std::string not_found(std::string_view name);
 
 // The messages of the invoke channel, the same in both hosts (all compact JSON, UTF-8):
 //   page -> program: {"id": <unsigned>, "name": <text>, "args": <object>}
@@ -73,16 +73,16 @@ struct Incoming {
     bool args_too_deep = false;
 };
 // Nothing when the text is not such a message (a message without a usable id cannot be answered).
-std::optional<Incoming> decode_request(std::string_view text);
-std::string encode_reply(std::uint64_t id, const Reply& r);
-std::string encode_event(std::string_view name, const json& payload);
+[[nodiscard]] std::optional<Incoming> decode_request(std::string_view text);
+[[nodiscard]] std::string encode_reply(std::uint64_t id, const Reply& r);
+[[nodiscard]] std::string encode_event(std::string_view name, const json& payload);
 // A second start's hand-over: its argument list and working folder.
-std::string encode_handover(const std::vector<std::string>& args, const std::string& cwd);
-bool decode_handover(std::string_view text, std::vector<std::string>& args, std::string& cwd);
+[[nodiscard]] std::string encode_handover(const std::vector<std::string>& args, const std::string& cwd);
+[[nodiscard]] bool decode_handover(std::string_view text, std::vector<std::string>& args, std::string& cwd);
 }  // namespace codec
 
 // The injected page script (the same text in both hosts).
-std::string_view bridge_script();
+[[nodiscard]] std::string_view bridge_script();
 
 // What the program gives the framework.
 struct Config {
@@ -117,24 +117,24 @@ struct Rect {
 // called from any thread: the framework carries it out on the window thread.
 class Window {
 public:
-    bool set_title(const std::string& title) const;
-    std::optional<std::string> title() const;
+    [[nodiscard]] bool set_title(const std::string& title) const;
+    [[nodiscard]] std::optional<std::string> title() const;
     // Straight-alpha RGBA rows, top-down.
-    bool set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const;
-    std::optional<bool> is_visible() const;
+    [[nodiscard]] bool set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const;
+    [[nodiscard]] std::optional<bool> is_visible() const;
     // Outer position and size (the Linux host has no window of its own: the configured size at 0, 0).
-    std::optional<Rect> outer_rect() const;
-    bool show() const;
-    bool unminimise() const;
-    bool focus() const;
-    std::string_view label() const { return "main"; }
+    [[nodiscard]] std::optional<Rect> outer_rect() const;
+    [[nodiscard]] bool show() const;
+    [[nodiscard]] bool unminimise() const;
+    [[nodiscard]] bool focus() const;
+    [[nodiscard]] std::string_view label() const { return "main"; }
 };
 
 // The window with that label, once build() has made it.
-std::optional<Window> window(std::string_view label);
+[[nodiscard]] std::optional<Window> window(std::string_view label);
 
 // Sends an event to every listener of the page.
-bool emit(std::string_view name, const json& payload);
+[[nodiscard]] bool emit(std::string_view name, const json& payload);
 
 // Joins the single-instance group of the normal window, named by `id`. When another process of the
 // group runs, hands it this process's argument list and working folder and ends this process with
@@ -144,17 +144,17 @@ void single_instance(const std::filesystem::path& dir, const std::string& id, co
                      std::function<void(std::vector<std::string>, std::string)> on_second);
 
 // Creates the window "main" (hidden) from the configuration, then runs the set-up hook.
-Result<void> build(const Config& config, Hooks hooks);
+[[nodiscard]] Result<void> build(const Config& config, Hooks hooks);
 
 // Runs the event loop until the window closes or exit() is called; gives the exit code.
-int run();
+[[nodiscard]] int run();
 
 // Ends the program with that code, from any thread.
 [[noreturn]] void exit(int code);
 
 // True when the web view's runtime is installed (Windows: the WebView2 loader reports a browser
 // version). The Linux host needs no runtime.
-bool runtime_installed();
+[[nodiscard]] bool runtime_installed();
 
 // Per-monitor DPI awareness, version 2, for every window the process makes after it (result ignored).
 void set_dpi_awareness();
@@ -165,6 +165,6 @@ void message_box(const std::string& caption, const std::string& text);
 
 // A named mutex (not initially owned) held for the rest of the process's life.
 enum class Claim { claimed, taken, failed };
-Claim claim_mutex(const std::string& name);
+[[nodiscard]] Claim claim_mutex(const std::string& name);
 
 }  // namespace os::frame

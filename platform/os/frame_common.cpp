@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include "platform/os/frame.h"
+#include "platform/os/json.h"
 
 namespace os::frame {
 
@@ -42,16 +43,11 @@ std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_hand
 std::optional<Incoming> decode_request(std::string_view text) {
     bool deep = false;
     // Containers below the limit are dropped as they are read (the parser keeps no call stack of its
-    // own), so a page that sends [[[[... thousands deep costs memory for flags, never the stack.
-    json::parser_callback_t keep = [&](int depth, json::parse_event_t ev, json&) {
-        if ((ev == json::parse_event_t::object_start || ev == json::parse_event_t::array_start) && depth > max_depth) {
-            deep = true;
-            return false;
-        }
-        return true;
-    };
-    json j = json::parse(text.begin(), text.end(), keep, false, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // own), so a page that sends [[[[... thousands deep costs memory for flags, never the stack. The
+    // arguments sit one level below the message; a key given twice keeps its later value.
+    auto read = os::json::read(text, {.max_depth = max_depth + 1, .may_repeat = os::json::any_repeat, .dropped = &deep});
+    if (!read || !read->is_object()) return std::nullopt;
+    auto& j = *read;
     auto id = j.find("id");
     auto name = j.find("name");
     if (id == j.end() || !id->is_number_unsigned() || name == j.end() || !name->is_string()) return std::nullopt;
@@ -87,8 +83,9 @@ std::string encode_handover(const std::vector<std::string>& args, const std::str
 }
 
 bool decode_handover(std::string_view text, std::vector<std::string>& args, std::string& cwd) {
-    json j = json::parse(text.begin(), text.end(), nullptr, false, false);
-    if (!j.is_object()) return false;
+    auto read = os::json::read(text);
+    if (!read || !read->is_object()) return false;
+    auto& j = *read;
     auto a = j.find("args");
     auto c = j.find("cwd");
     if (a == j.end() || !a->is_array() || c == j.end() || !c->is_string()) return false;

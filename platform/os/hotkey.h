@@ -35,11 +35,11 @@ public:
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
 
-    bool ok() const;
-    Result<void> add(std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
+    [[nodiscard]] bool ok() const;
+    [[nodiscard]] Result<void> add(std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
     void remove(std::uint32_t id);
     // Blocks until the next timer tick or hotkey press.
-    Event wait();
+    [[nodiscard]] Event wait();
 
     struct Impl;
 
@@ -49,6 +49,6 @@ private:
 
 // RegisterHotKey on one of the program's windows (os::wnd): WM_HOTKEY with `id` goes to its procedure.
 // The registration ends with the window. ALREADY_REGISTERED when another program holds the keys.
-Result<void> add_for(std::uintptr_t window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
+[[nodiscard]] Result<void> add_for(std::uintptr_t window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
 
 }  // namespace os::hotkey

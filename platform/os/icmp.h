@@ -16,10 +16,10 @@ public:
     virtual ~Handle() = default;
     // One IcmpSendEcho: no payload, no IP options, a 64-byte reply buffer. `addr` is an IPv4 address in
     // network byte order (the first octet in the lowest byte), the form IcmpSendEcho takes.
-    virtual Reply echo(std::uint32_t addr, std::uint32_t timeout_ms) = 0;
+    [[nodiscard]] virtual Reply echo(std::uint32_t addr, std::uint32_t timeout_ms) = 0;
 };
 
 // IcmpCreateFile; null when the handle cannot be opened.
-std::unique_ptr<Handle> open();
+[[nodiscard]] std::unique_ptr<Handle> open();
 
 }  // namespace os::icmp

@@ -2,8 +2,8 @@
 // rename, and held open while it is verified and started so that nobody can change it meanwhile.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -16,28 +16,26 @@ namespace os {
 // share modes: there it is a plain read-only descriptor.)
 class HeldFile {
 public:
-    HeldFile() = default;
-    HeldFile(HeldFile&& o) noexcept;
-    HeldFile& operator=(HeldFile&& o) noexcept;
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    ~HeldFile();
-
-    static Result<HeldFile> open(const std::filesystem::path& path);
+    [[nodiscard]] static Result<HeldFile> open(const std::filesystem::path& path);
     // Up to buf.size() bytes; 0 at the end of the file.
-    Result<std::size_t> read(std::span<char> buf);
-    bool is_open() const;
-    void close();
+    [[nodiscard]] Result<std::size_t> read(std::span<char> buf);
+    [[nodiscard]] bool is_open() const { return held_ != nullptr; }
+    void close() { held_.reset(); }
 
 private:
-    std::intptr_t h_ = -1;
+    // The platform's open file (a handle on Windows, a descriptor on the simulated PC).
+    struct Held;
+    struct Release {
+        void operator()(Held* h) const;
+    };
+    std::unique_ptr<Held, Release> held_;
 };
 
 // Creates or truncates the file, writes all of `bytes`, flushes them to disk and closes it. On failure
 // the partial file is deleted.
-Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Renames `from` over `to`, replacing it (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
-Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace os

@@ -12,6 +12,6 @@ struct MemoryStatus {
 };
 
 // Nothing when the status cannot be read.
-std::optional<MemoryStatus> memory_status();
+[[nodiscard]] std::optional<MemoryStatus> memory_status();
 
 }  // namespace os

@@ -13,6 +13,6 @@ struct MonitorInfo {
 };
 
 // One entry per monitor whose information could be read, in the system's order.
-std::vector<MonitorInfo> monitors();
+[[nodiscard]] std::vector<MonitorInfo> monitors();
 
 }  // namespace os

@@ -2,7 +2,7 @@
 // one of them does a job (the Korv Mode agent). Windows: CreateMutexW / OpenMutexW; the simulated PC: a
 // lock file per name below its drive, the same files the framework's claim_mutex uses.
 #pragma once
-#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/os/error.h"
@@ -11,36 +11,25 @@ namespace os {
 
 class NamedMutex {
 public:
-    NamedMutex() = default;
-    NamedMutex(NamedMutex&& o) noexcept : h_(o.h_) { o.h_ = invalid; }
-    NamedMutex& operator=(NamedMutex&& o) noexcept {
-        if (this != &o) {
-            release();
-            h_ = o.h_;
-            o.h_ = invalid;
-        }
-        return *this;
-    }
-    NamedMutex(const NamedMutex&) = delete;
-    NamedMutex& operator=(const NamedMutex&) = delete;
-    ~NamedMutex() { release(); }
-
-    bool held() const { return h_ != invalid; }
+    [[nodiscard]] bool held() const { return held_ != nullptr; }
     // Closes this process's handle; the name is free again once no process has one open.
-    void release();
+    void release() { held_.reset(); }
 
     // Creates the mutex, not owned. ALREADY_EXISTS (183) when a process has it open already; then this
     // process keeps no handle.
-    static Result<NamedMutex> create(std::string_view name);
+    [[nodiscard]] static Result<NamedMutex> create(std::string_view name);
 
 private:
-    static constexpr std::intptr_t invalid = -1;
-    explicit NamedMutex(std::intptr_t h) : h_(h) {}
-    std::intptr_t h_ = invalid;
+    // The platform's open mutex (a handle on Windows, a locked file on the simulated PC).
+    struct Held;
+    struct Release {
+        void operator()(Held* h) const;
+    };
+    std::unique_ptr<Held, Release> held_;
 };
 
 // Whether a process has a mutex of that name open (OpenMutexW with SYNCHRONIZE access; the handle is
 // closed at once).
-bool mutex_exists(std::string_view name);
+[[nodiscard]] bool mutex_exists(std::string_view name);
 
 }  // namespace os

@@ -9,6 +9,6 @@ namespace os::netcard {
 
 // The present network-class device whose driver key ("{4d36e972-...}\0007", ASCII case ignored) matches
 // is restarted. FILE_NOT_FOUND when no such device is present.
-Result<void> restart(std::string_view driver_key);
+[[nodiscard]] Result<void> restart(std::string_view driver_key);
 
 }  // namespace os::netcard

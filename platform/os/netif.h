@@ -30,7 +30,7 @@ struct Adapter {
 };
 
 // GetAdaptersAddresses(AF_UNSPEC, flags), growing the buffer once when asked to.
-Result<std::vector<Adapter>> adapters(std::uint32_t flags);
+[[nodiscard]] Result<std::vector<Adapter>> adapters(std::uint32_t flags);
 
 // One row of GetIfTable2.
 struct IfRow {
@@ -40,6 +40,6 @@ struct IfRow {
     std::uint64_t in_octets = 0, out_octets = 0;
 };
 
-Result<std::vector<IfRow>> if_table();
+[[nodiscard]] Result<std::vector<IfRow>> if_table();
 
 }  // namespace os::net

@@ -11,10 +11,10 @@ namespace os::nvapi {
 
 // The function behind an interface id; nullptr when the driver is absent or lacks the function.
 // Loaded once per process; the library stays loaded for the life of the process.
-void* query(std::uint32_t id);
+[[nodiscard]] void* query(std::uint32_t id);
 
 // True when the driver library is present and exports nvapi_QueryInterface.
-bool present();
+[[nodiscard]] bool present();
 
 struct Function {
     std::string_view name;  // the driver's own name of the function

@@ -16,11 +16,11 @@ inline constexpr std::uint32_t fmt_nocap100 = 0x00008000;  // PDH_FMT_NOCAP100
 inline constexpr std::uint32_t cstatus_valid = 0, cstatus_new = 1;  // PDH_CSTATUS_VALID_DATA, _NEW_DATA
 
 // PdhOpenQueryW with no data source; the PDH status (0: opened, `q` set).
-std::uint32_t open_query(Query& q);
+[[nodiscard]] std::uint32_t open_query(Query& q);
 // PdhAddEnglishCounterW; the PDH status (0: added, `c` set).
-std::uint32_t add_english_counter(Query q, std::string_view path, Counter& c);
+[[nodiscard]] std::uint32_t add_english_counter(Query q, std::string_view path, Counter& c);
 // PdhCollectQueryData.
-std::uint32_t collect(Query q);
+[[nodiscard]] std::uint32_t collect(Query q);
 
 // PdhGetFormattedCounterValue: the call's status, the counter's own status and the value.
 struct Reading {
@@ -28,7 +28,7 @@ struct Reading {
     std::uint32_t cstatus = 0;
     double value = 0;
 };
-Reading formatted(Counter c, std::uint32_t format);
+[[nodiscard]] Reading formatted(Counter c, std::uint32_t format);
 
 // PdhGetFormattedCounterArrayW, asked first without a buffer and then, only when that answers
 // PDH_MORE_DATA with a size, into a buffer of that size: one item per instance.
@@ -36,6 +36,6 @@ struct Item {
     std::uint32_t cstatus = 0;
     double value = 0;
 };
-std::uint32_t formatted_array(Counter c, std::uint32_t format, std::vector<Item>& items);
+[[nodiscard]] std::uint32_t formatted_array(Counter c, std::uint32_t format, std::vector<Item>& items);
 
 }  // namespace os::pdh

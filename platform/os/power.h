@@ -14,21 +14,21 @@ struct Status {
 };
 
 // Nothing when the status cannot be read.
-std::optional<Status> status();
+[[nodiscard]] std::optional<Status> status();
 
 // A scheme GUID as it lies in memory (Data1, Data2, Data3 little-endian, then Data4).
 using Guid = std::array<std::uint8_t, 16>;
 
 // PowerEnumerate(ACCESS_SCHEME) at one index; nothing when the call fails (the end of the list).
-std::optional<Guid> enumerate_scheme(std::uint32_t index);
+[[nodiscard]] std::optional<Guid> enumerate_scheme(std::uint32_t index);
 // PowerGetActiveScheme; nothing on failure.
-std::optional<Guid> active_scheme();
+[[nodiscard]] std::optional<Guid> active_scheme();
 // PowerReadFriendlyName of the scheme; nothing on failure.
-std::optional<std::string> scheme_name(const Guid& g);
+[[nodiscard]] std::optional<std::string> scheme_name(const Guid& g);
 // PowerSetActiveScheme, PowerDuplicateScheme, PowerDeleteScheme: the Windows status, 0 for success.
 // The copy gets the GUID the caller chose (so that it can be recorded before the plan exists).
-std::uint32_t set_active_scheme(const Guid& g);
-std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy);
-std::uint32_t delete_scheme(const Guid& g);
+[[nodiscard]] std::uint32_t set_active_scheme(const Guid& g);
+[[nodiscard]] std::uint32_t duplicate_scheme(const Guid& source, const Guid& copy);
+[[nodiscard]] std::uint32_t delete_scheme(const Guid& g);
 
 }  // namespace os::power

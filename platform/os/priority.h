@@ -5,9 +5,9 @@
 namespace os::proc {
 
 // SetPriorityClass(BELOW_NORMAL_PRIORITY_CLASS); false when it failed.
-bool lower_priority();
+[[nodiscard]] bool lower_priority();
 // SetProcessInformation(ProcessPowerThrottling) with version 1 and the execution-speed bit in both the
 // control and the state mask; false when it failed or the system has no such call.
-bool throttle_execution_speed();
+[[nodiscard]] bool throttle_execution_speed();
 
 }  // namespace os::proc

@@ -20,10 +20,10 @@ struct Process {
 };
 
 // A Toolhelp snapshot of every process. A failed snapshot is an error, never an empty list.
-Result<std::vector<Process>> snapshot();
+[[nodiscard]] Result<std::vector<Process>> snapshot();
 
 // Full path of a process's image; nothing when the process is gone or not accessible.
-std::optional<std::filesystem::path> image_path(std::uint32_t pid);
+[[nodiscard]] std::optional<std::filesystem::path> image_path(std::uint32_t pid);
 
 struct Launch {
     std::filesystem::path exe;      // the program (a full path, or a system tool name such as "taskkill.exe")
@@ -33,7 +33,7 @@ struct Launch {
 };
 
 // Starts the program and does not wait for it. With "runas", a declined prompt is CANCELLED (1223).
-Result<void> start(const Launch& l);
+[[nodiscard]] Result<void> start(const Launch& l);
 
 struct Exit {
     bool finished = false;   // false: still running at the time-out (then ended when asked to)
@@ -43,13 +43,13 @@ struct Exit {
 
 // Starts the program and waits at most `timeout` for it to end. With end_on_timeout a program still
 // running then is ended; its Exit says finished = false either way.
-Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on_timeout);
+[[nodiscard]] Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on_timeout);
 
 // The command line Windows would see for a Launch's arguments (exposed for tests).
-std::string quote_args(const std::vector<std::string>& args);
+[[nodiscard]] std::string quote_args(const std::vector<std::string>& args);
 
 // Opens a document, folder, address or settings page through the shell (ShellExecuteW with `verb`).
-Result<void> shell_open(std::string_view target, std::string_view verb = "open", std::string_view params = {});
+[[nodiscard]] Result<void> shell_open(std::string_view target, std::string_view verb = "open", std::string_view params = {});
 
 }  // namespace os::proc
 
@@ -58,9 +58,9 @@ namespace os::window {
 using Handle = std::uintptr_t;
 
 // The first top-level window of the class (and title, when given).
-std::optional<Handle> find(std::optional<std::string_view> cls, std::optional<std::string_view> title = std::nullopt);
+[[nodiscard]] std::optional<Handle> find(std::optional<std::string_view> cls, std::optional<std::string_view> title = std::nullopt);
 // PostMessageW; false when the window is gone.
-bool post(Handle w, std::uint32_t msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
+[[nodiscard]] bool post(Handle w, std::uint32_t msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
 // ShowWindow(SW_RESTORE) and SetForegroundWindow.
 void restore_and_focus(Handle w);
 

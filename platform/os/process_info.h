@@ -24,6 +24,6 @@ inline constexpr std::size_t size = 0x100;
 // The buffer as NtQuerySystemInformation filled it (x64 SYSTEM_PROCESS_INFORMATION records, whose image
 // names point into the same buffer), trimmed to the length it reported. Starts at 1 MiB and grows as
 // asked, at most 4 attempts; any other failure, or 4 size mismatches, is an error.
-Result<std::vector<std::byte>> system_processes();
+[[nodiscard]] Result<std::vector<std::byte>> system_processes();
 
 }  // namespace os::proc

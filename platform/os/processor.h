@@ -8,7 +8,7 @@
 namespace os::cpu {
 
 // dwNumberOfProcessors as GetSystemInfo reports it (0 is passed on as it stands).
-std::uint32_t count();
+[[nodiscard]] std::uint32_t count();
 
 // One PROCESSOR_POWER_INFORMATION record.
 struct PowerInfo {
@@ -21,6 +21,6 @@ struct PowerInfo {
 };
 
 // `n` records; nothing when the call does not answer success.
-std::optional<std::vector<PowerInfo>> power_information(std::uint32_t n);
+[[nodiscard]] std::optional<std::vector<PowerInfo>> power_information(std::uint32_t n);
 
 }  // namespace os::cpu

@@ -7,6 +7,6 @@ namespace os::proc {
 // True when anything (a file, or a folder that then fails to start) lies at `exe`. On the simulated PC a
 // program it imitates (a tool registered under the file name) counts as present wherever it is looked
 // for, just as start() runs that tool for any path with the file name.
-bool present(const std::filesystem::path& exe);
+[[nodiscard]] bool present(const std::filesystem::path& exe);
 
 }  // namespace os::proc

@@ -13,7 +13,7 @@ struct Info {
 };
 
 // SHQueryRecycleBinW over all drives; the error carries the failing HRESULT as its code.
-Result<Info> query();
+[[nodiscard]] Result<Info> query();
 
 // SHEmptyRecycleBinW over all drives with no confirmation, no progress window and no sound.
 void empty();

@@ -25,34 +25,34 @@ struct Value {
 };
 
 // Missing key or value: Error with code FILE_NOT_FOUND (2). Refused access: ACCESS_DENIED (5).
-Result<Value> get(Root root, std::string_view path, std::string_view name);
+[[nodiscard]] Result<Value> get(Root root, std::string_view path, std::string_view name);
 // Creates the key (and its parents) when missing.
-Result<void> set(Root root, std::string_view path, std::string_view name, const Value& v);
+[[nodiscard]] Result<void> set(Root root, std::string_view path, std::string_view name, const Value& v);
 // A missing value or key is FILE_NOT_FOUND.
-Result<void> remove_value(Root root, std::string_view path, std::string_view name);
-Result<void> create_key(Root root, std::string_view path);
+[[nodiscard]] Result<void> remove_value(Root root, std::string_view path, std::string_view name);
+[[nodiscard]] Result<void> create_key(Root root, std::string_view path);
 // Deletes the key with everything below it.
-Result<void> remove_key(Root root, std::string_view path);
-bool key_exists(Root root, std::string_view path);
+[[nodiscard]] Result<void> remove_key(Root root, std::string_view path);
+[[nodiscard]] bool key_exists(Root root, std::string_view path);
 // Names of the direct subkeys, and of the values, in the registry's own order.
-Result<std::vector<std::string>> subkeys(Root root, std::string_view path);
-Result<std::vector<std::string>> value_names(Root root, std::string_view path);
+[[nodiscard]] Result<std::vector<std::string>> subkeys(Root root, std::string_view path);
+[[nodiscard]] Result<std::vector<std::string>> value_names(Root root, std::string_view path);
 
 // Typed helpers over get/set.
-Value dword(std::uint32_t v);
-Value qword(std::uint64_t v);
-Value sz(std::string_view utf8, std::uint32_t kind = type::sz);
-Value binary(std::vector<std::uint8_t> bytes);
-Value multi_sz(const std::vector<std::string>& items);
+[[nodiscard]] Value dword(std::uint32_t v);
+[[nodiscard]] Value qword(std::uint64_t v);
+[[nodiscard]] Value sz(std::string_view utf8, std::uint32_t kind = type::sz);
+[[nodiscard]] Value binary(std::vector<std::uint8_t> bytes);
+[[nodiscard]] Value multi_sz(const std::vector<std::string>& items);
 
 // Decoding: nothing when the value has another type or a malformed size.
-std::optional<std::uint32_t> as_dword(const Value& v);
-std::optional<std::uint64_t> as_qword(const Value& v);  // qword, or dword widened
-std::optional<std::string> as_text(const Value& v);     // sz or expand_sz, up to the first NUL
-std::optional<std::vector<std::string>> as_multi(const Value& v);
+[[nodiscard]] std::optional<std::uint32_t> as_dword(const Value& v);
+[[nodiscard]] std::optional<std::uint64_t> as_qword(const Value& v);  // qword, or dword widened
+[[nodiscard]] std::optional<std::string> as_text(const Value& v);     // sz or expand_sz, up to the first NUL
+[[nodiscard]] std::optional<std::vector<std::string>> as_multi(const Value& v);
 
 // Shortcuts: the value decoded, or nothing when missing, unreadable or of another type.
-std::optional<std::uint32_t> get_dword(Root root, std::string_view path, std::string_view name);
-std::optional<std::string> get_text(Root root, std::string_view path, std::string_view name);
+[[nodiscard]] std::optional<std::uint32_t> get_dword(Root root, std::string_view path, std::string_view name);
+[[nodiscard]] std::optional<std::string> get_text(Root root, std::string_view path, std::string_view name);
 
 }  // namespace os::reg

@@ -9,6 +9,6 @@ namespace os::restore {
 
 // Begins and ends a "modify settings" restore point with the description (at most 255 characters). An
 // error when System Restore is off, missing or refuses.
-Result<void> create_point(std::string_view description);
+[[nodiscard]] Result<void> create_point(std::string_view description);
 
 }  // namespace os::restore

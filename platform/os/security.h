@@ -15,10 +15,10 @@ inline constexpr std::uint32_t good = 0, not_monitored = 1, poor = 2, snooze = 3
 }
 
 // WscGetSecurityProviderHealth (wscapi.dll, loaded from System32); nothing when the call fails.
-std::optional<std::uint32_t> provider_health(std::uint32_t provider);
+[[nodiscard]] std::optional<std::uint32_t> provider_health(std::uint32_t provider);
 
 // Tbsi_GetDeviceInfo (record size 16, structure version 1): the TPM version (1 for 1.2, 2 for 2.0);
 // nothing when the call fails.
-std::optional<std::uint32_t> tpm_version();
+[[nodiscard]] std::optional<std::uint32_t> tpm_version();
 
 }  // namespace os::security

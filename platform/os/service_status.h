@@ -15,6 +15,6 @@ struct Status {
                                           // opened or asked
 };
 
-Status query(std::string_view service);
+[[nodiscard]] Status query(std::string_view service);
 
 }  // namespace os::svc

@@ -11,6 +11,6 @@ struct SystemDir {
 };
 
 // GetSystemDirectoryW into a buffer of `capacity` units.
-SystemDir system_directory(std::uint32_t capacity);
+[[nodiscard]] SystemDir system_directory(std::uint32_t capacity);
 
 }  // namespace os

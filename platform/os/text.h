@@ -9,21 +9,21 @@ namespace os {
 // One Unicode scalar value from the UTF-8 at s[i] (i < s.size()), with i moved past it. An invalid or
 // cut-off sequence (overlong forms, surrogates and values past U+10FFFF included) gives U+FFFD and
 // moves i by one byte.
-char32_t utf8_next(std::string_view s, std::size_t& i);
+[[nodiscard]] char32_t utf8_next(std::string_view s, std::size_t& i);
 // Appends the Unicode scalar value c as UTF-8.
 void utf8_append(std::string& out, char32_t c);
 
 // Lossy: an unpaired surrogate becomes U+FFFD.
-std::string to_utf8(std::u16string_view s);
+[[nodiscard]] std::string to_utf8(std::u16string_view s);
 // Invalid UTF-8 sequences become U+FFFD.
-std::u16string to_utf16(std::string_view s);
+[[nodiscard]] std::u16string to_utf16(std::string_view s);
 
 // UTF-16LE bytes (as the registry stores texts) <-> UTF-16 units; an odd last byte is dropped.
-std::u16string from_le_bytes(const void* data, std::size_t size);
-std::string to_le_bytes(std::u16string_view s);
+[[nodiscard]] std::u16string from_le_bytes(const void* data, std::size_t size);
+[[nodiscard]] std::string to_le_bytes(std::u16string_view s);
 
 // ASCII-only case folding, the way Windows compares names in the registry and file system for ASCII.
-std::string ascii_lower(std::string_view s);
-bool iequals_ascii(std::string_view a, std::string_view b);
+[[nodiscard]] std::string ascii_lower(std::string_view s);
+[[nodiscard]] bool iequals_ascii(std::string_view a, std::string_view b);
 
 }  // namespace os

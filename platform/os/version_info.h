@@ -15,7 +15,7 @@ struct Block {
 };
 
 // Nothing when the file has no version resource, or its size is not from 1 byte to 4 MiB.
-std::optional<Block> load(const std::filesystem::path& file);
+[[nodiscard]] std::optional<Block> load(const std::filesystem::path& file);
 
 // VerQueryValueW: the value inside the block and the length Windows reports for it (bytes for binary
 // values such as "\VarFileInfo\Translation", UTF-16 units with the NUL for texts); nothing when the
@@ -24,6 +24,6 @@ struct Value {
     const void* data = nullptr;
     std::uint32_t length = 0;
 };
-std::optional<Value> query(const Block& b, std::string_view sub_block);
+[[nodiscard]] std::optional<Value> query(const Block& b, std::string_view sub_block);
 
 }  // namespace os::version

@@ -29,21 +29,21 @@ struct Entry {
 };
 
 // Symbolic links and junctions: reparse points whose tag has the name-surrogate bit.
-inline bool name_surrogate(const Entry& e) {
+[[nodiscard]] inline bool name_surrogate(const Entry& e) {
     return (e.attributes & REPARSE_POINT) && (e.reparse_tag & 0x20000000u);
 }
 
 // The entries of a folder without "." and "..", in the order the file system gives them. Entries whose
 // metadata cannot be read are left out.
-Result<std::vector<Entry>> list(const fs::path& dir);
+[[nodiscard]] Result<std::vector<Entry>> list(const fs::path& dir);
 
 // The entry itself (a link is described, not its target; a reparse point whose tag cannot be read is an
 // error).
-Result<Entry> info(const fs::path& path);
+[[nodiscard]] Result<Entry> info(const fs::path& path);
 
 // The path with every link, junction and "." or ".." resolved, as the file system names the object
 // (GetFinalPathNameByHandleW, without the "\\?\" prefix). The object must exist.
-Result<fs::path> canonical(const fs::path& path);
+[[nodiscard]] Result<fs::path> canonical(const fs::path& path);
 
 // Deletes the plain file at `path`. The entry itself is opened (never a link's target) and deleted
 // through that handle only when it is a file, not a folder nor a reparse point, its final path is
@@ -51,15 +51,15 @@ Result<fs::path> canonical(const fs::path& path);
 // (a FILETIME: the scan's cut-off, so a file written since the scan is kept); otherwise ACCESS_DENIED. A
 // file another program holds open without delete sharing gives SHARING_VIOLATION, a read-only file
 // ACCESS_DENIED.
-Result<void> delete_file(const fs::path& path, std::uint64_t newest = UINT64_MAX);
+[[nodiscard]] Result<void> delete_file(const fs::path& path, std::uint64_t newest = UINT64_MAX);
 
 // Removes an empty folder the same way: through a handle on the folder itself, only when it is a folder
 // and no reparse point and its final path is `path` (a folder swapped for a link, or a parent swapped,
 // is left); otherwise ACCESS_DENIED. Its times are not checked: deleting what was in it has just made
 // it new. A folder with anything in it is left and gives DIR_NOT_EMPTY.
-Result<void> remove_dir(const fs::path& path);
+[[nodiscard]] Result<void> remove_dir(const fs::path& path);
 
 // The current system time as a FILETIME value.
-std::uint64_t now();
+[[nodiscard]] std::uint64_t now();
 
 }  // namespace os::walk

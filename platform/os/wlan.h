@@ -22,6 +22,6 @@ struct Link {
 // current-connection query returns a whole attributes record; its channel number, and the centre
 // frequency of the BSS list entry with the connected BSSID (first 256 entries). Nothing when the
 // service cannot be opened, the enumeration fails or no interface qualifies. Every WLAN buffer is freed.
-std::optional<Link> connected();
+[[nodiscard]] std::optional<Link> connected();
 
 }  // namespace os::wlan

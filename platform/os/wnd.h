@@ -56,30 +56,30 @@ struct Area {
 
 // RegisterClassExW with the icon of resource 1 (large and small), the arrow cursor, no background brush
 // and no extra bytes.
-Result<void> register_class(std::string_view name, std::uint32_t class_style, Proc proc);
+[[nodiscard]] Result<void> register_class(std::string_view name, std::uint32_t class_style, Proc proc);
 // CreateWindowExW without parent or menu.
-Result<Handle> create(std::uint32_t ex_style, std::string_view cls, std::string_view title, std::uint32_t style,
+[[nodiscard]] Result<Handle> create(std::uint32_t ex_style, std::string_view cls, std::string_view title, std::uint32_t style,
                       const Area& at);
 // DestroyWindow: the procedure gets WM_DESTROY before this returns.
-bool destroy(Handle w);
+[[nodiscard]] bool destroy(Handle w);
 // DefWindowProcW.
-std::intptr_t default_proc(Handle w, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
+[[nodiscard]] std::intptr_t default_proc(Handle w, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
 // ShowWindow with SW_SHOWNOACTIVATE and SW_HIDE.
 void show_no_activate(Handle w);
 void hide(Handle w);
 // SetLayeredWindowAttributes with LWA_ALPHA.
-bool set_alpha(Handle w, std::uint8_t alpha);
+[[nodiscard]] bool set_alpha(Handle w, std::uint8_t alpha);
 // GetWindowLongPtrW / SetWindowLongPtrW with GWL_EXSTYLE.
-std::uint32_t ex_style(Handle w);
+[[nodiscard]] std::uint32_t ex_style(Handle w);
 void set_ex_style(Handle w, std::uint32_t ex);
 // InvalidateRect without erasing; nothing: the whole window.
 void invalidate(Handle w, const std::optional<Area>& area = std::nullopt);
 // SetTimer, and SetCoalescableTimer with a tolerance (both replace a timer of the same id).
-bool set_timer(Handle w, std::uintptr_t id, std::uint32_t ms);
-bool set_coalescable_timer(Handle w, std::uintptr_t id, std::uint32_t ms, std::uint32_t tolerance_ms);
+[[nodiscard]] bool set_timer(Handle w, std::uintptr_t id, std::uint32_t ms);
+[[nodiscard]] bool set_coalescable_timer(Handle w, std::uintptr_t id, std::uint32_t ms, std::uint32_t tolerance_ms);
 void kill_timer(Handle w, std::uintptr_t id);
 // RegisterWindowMessageW (0 when it failed).
-std::uint32_t register_message(std::string_view name);
+[[nodiscard]] std::uint32_t register_message(std::string_view name);
 
 struct Msg {
     Handle window = 0;
@@ -88,13 +88,13 @@ struct Msg {
     std::intptr_t lp = 0;
 };
 // GetMessageW for the calling thread: false on WM_QUIT or when the queue cannot be read.
-bool get(Msg& m);
+[[nodiscard]] bool get(Msg& m);
 // TranslateMessage and DispatchMessageW.
 void dispatch(const Msg& m);
 // PostQuitMessage.
 void post_quit(int code);
 
 // The monotonic clock the timers run by (the simulated PC can hold it still for tests).
-std::chrono::steady_clock::time_point now();
+[[nodiscard]] std::chrono::steady_clock::time_point now();
 
 }  // namespace os::wnd

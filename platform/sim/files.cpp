@@ -102,6 +102,7 @@ fs::path exe_path() {
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
+void system_dlls_only() {}
 bool process_running(unsigned long pid) {
     if (pid == 0 || pid > 0x7fffffffUL) return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;

@@ -24,7 +24,8 @@
 
 #include "platform/os/env.h"
 #include "platform/os/frame.h"
-#include "platform/sim/hex.h"
+#include "platform/os/hex.h"
+#include "platform/os/json.h"
 #include "platform/sim/machine.h"
 
 extern char** environ;
@@ -87,7 +88,7 @@ std::string random_token() {
         auto n = ::getrandom(b + got, sizeof b - got, 0);
         if (n > 0) got += std::size_t(n);
     }
-    return sim::hex(b);
+    return os::hex(std::span<const std::uint8_t>(b));
 }
 
 bool same(std::string_view a, std::string_view b) {
@@ -216,7 +217,8 @@ void serve_events(const httplib::Request& req, httplib::Response& res) {
         out["next"] = s.seq;
         out["events"] = json::array();
         for (auto& e : s.events)
-            if (e.seq > after) out["events"].push_back(json::parse(e.text));
+            if (e.seq > after)
+                if (auto v = os::json::read(e.text)) out["events"].push_back(std::move(*v));
     }
     l.unlock();
     page_headers(res);
@@ -257,7 +259,7 @@ void hand_over(const std::filesystem::path& lock, const std::vector<std::string>
             t.resize(n > 0 ? std::size_t(n) : 0);
             return t;
         }();
-        auto j = json::parse(text, nullptr, false);
+        auto j = os::json::read(text).value_or(json());
         if (j.is_object() && j.contains("port") && j["port"].is_number_unsigned() && j.contains("token") &&
             j["token"].is_string()) {
             httplib::Client cli("127.0.0.1", j["port"].get<int>());

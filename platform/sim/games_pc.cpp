@@ -3,8 +3,8 @@
 // games write them (sim/games/, compiled in).
 #include <string_view>
 
-#include "platform/os/installer_files.h"
 #include "platform/sim/games_pc.h"
+#include "platform/os/installer_files.h"
 #include "platform/sim/machine.h"
 
 namespace sim {

@@ -13,24 +13,28 @@
 
 namespace os {
 
+struct HeldFile::Held {
+    int fd;
+    ~Held() { ::close(fd); }
+};
+
+void HeldFile::Release::operator()(Held* h) const { delete h; }
+
 Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(from_errno(errno));
     HeldFile f;
-    f.h_ = fd;
+    f.held_.reset(new Held{fd});
     return f;
 }
 
 Result<std::size_t> HeldFile::read(std::span<char> buf) {
+    if (!held_) return std::unexpected(from_errno(EBADF));
     while (true) {
-        auto n = ::read(int(h_), buf.data(), buf.size());
+        auto n = ::read(held_->fd, buf.data(), buf.size());
         if (n >= 0) return std::size_t(n);
         if (errno != EINTR) return std::unexpected(from_errno(errno));
     }
-}
-
-void HeldFile::close() {
-    if (h_ != -1) ::close(int(std::exchange(h_, -1)));
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {

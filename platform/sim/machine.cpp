@@ -9,39 +9,24 @@
 #include <sstream>
 
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/os/text.h"
-#include "platform/sim/hex.h"
 #include "platform/sim/state/json_fields.h"
 
 namespace sim {
 
 using nlohmann::ordered_json;
 
-void to_json(ordered_json& j, const Monitor& m) {
-    j = {{"device", m.device}, {"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"primary", m.primary}, {"dpi", m.dpi}};
-}
-void from_json(const ordered_json& j, Monitor& m) {
-    take(j, "device", m.device);
-    take(j, "x", m.x);
-    take(j, "y", m.y);
-    take(j, "w", m.w);
-    take(j, "h", m.h);
-    take(j, "primary", m.primary);
-    take(j, "dpi", m.dpi);
-}
+SIM_JSON(Monitor, device, x, y, w, h, primary, dpi)
+SIM_JSON(RegValue, name, type, data)
+SIM_JSON(RegKey, values, deny)  // under its path as written (the map is keyed by the lower-cased one)
 
 std::string to_json(const Machine& m) {
     ordered_json j;
     j["drive"] = m.drive;
     j["folders"] = m.folders;
     ordered_json reg = ordered_json::object();
-    for (auto& [_, k] : m.registry) {
-        ordered_json vals = ordered_json::array();
-        for (auto& v : k.values) vals.push_back({{"name", v.name}, {"type", v.type}, {"data", hex(v.data)}});
-        ordered_json key = {{"values", vals}};
-        if (k.deny) key["deny"] = true;
-        reg[k.path] = key;
-    }
+    for (auto& [_, k] : m.registry) reg[k.path] = k;
     j["registry"] = reg;
     j["monitors"] = m.monitors;
     j["processes"] = m.processes;
@@ -56,7 +41,6 @@ std::string to_json(const Machine& m) {
     j["network"] = m.network;
     j["devices"] = m.devices;
     j["nvidia"] = m.nvidia;
-    j["services"] = m.services;
     j["restore"] = m.restore;
     j["filesys"] = m.filesys;
     j["recycle"] = m.recycle;
@@ -73,17 +57,16 @@ std::string to_json(const Machine& m) {
 }
 
 Machine from_json(const std::string& text) {
-    auto j = ordered_json::parse(text);
+    auto read = os::json::read(text);
+    if (!read) throw std::runtime_error("sim-machine.json: " + read.error());
+    auto& j = *read;
     Machine m;
     take(j, "drive", m.drive);
     take(j, "folders", m.folders);
     if (auto r = j.find("registry"); r != j.end()) {
         for (auto& [path, key] : r->items()) {
-            RegKey k;
+            auto k = key.get<RegKey>();
             k.path = path;
-            take(key, "deny", k.deny);
-            if (auto vs = key.find("values"); vs != key.end())
-                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex(v.at("data").get<std::string>(), "sim-machine.json")});
             m.registry[os::ascii_lower(path)] = std::move(k);
         }
     }
@@ -100,7 +83,6 @@ Machine from_json(const std::string& text) {
     take(j, "network", m.network);
     take(j, "devices", m.devices);
     take(j, "nvidia", m.nvidia);
-    take(j, "services", m.services);
     take(j, "restore", m.restore);
     take(j, "filesys", m.filesys);
     take(j, "recycle", m.recycle);

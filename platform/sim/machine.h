@@ -2,9 +2,11 @@
 // Machine in code; the runnable Linux program keeps its Machine in sim-machine.json in the data folder,
 // so that its child processes (agent, elevated workers) see the same PC.
 //
-// Each facility keeps its state in its own struct (state/<name>.h and .cpp: fields, JSON, defaults);
-// a new facility adds one member below and one line each in machine.cpp and default_pc.cpp. Fields
-// missing from a saved file take their defaults.
+// Each facility keeps its state in its own struct (state/<name>.h and .cpp: the fields with their
+// defaults, its SIM_JSON line, and a defaults() only where the built-in PC differs from the member
+// defaults); a new facility adds one member below and one line each in to_json and from_json of
+// machine.cpp. Fields missing from a saved file take their defaults. The simulated side grows only when
+// a seam header (platform/os) grows: no record waits here for a facility the seam does not have.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +36,6 @@
 #include "platform/sim/state/recycle.h"
 #include "platform/sim/state/restore.h"
 #include "platform/sim/state/sensors.h"
-#include "platform/sim/state/services.h"
 #include "platform/sim/state/shell.h"
 #include "platform/sim/state/sounds.h"
 #include "platform/sim/state/versions.h"
@@ -83,7 +84,6 @@ struct Machine {
     Network network;
     Devices devices;
     Nvidia nvidia;
-    Services services;
     Restore restore;
     FileSys filesys;
     Recycle recycle;

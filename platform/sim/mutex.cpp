@@ -32,11 +32,12 @@ int open_lock(std::string_view name) {
 
 }  // namespace
 
-void NamedMutex::release() {
-    if (h_ == invalid) return;
-    ::close(int(h_));
-    h_ = invalid;
-}
+struct NamedMutex::Held {
+    int fd;
+    ~Held() { ::close(fd); }
+};
+
+void NamedMutex::Release::operator()(Held* h) const { delete h; }
 
 Result<NamedMutex> NamedMutex::create(std::string_view name) {
     int fd = open_lock(name);
@@ -44,7 +45,11 @@ Result<NamedMutex> NamedMutex::create(std::string_view name) {
     // mutex_exists locks the file for an instant too; only a lock still held after a short while is
     // another holder
     for (int tries = 0;; ++tries) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return NamedMutex(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            NamedMutex out;
+            out.held_.reset(new Held{fd});
+            return out;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR) break;
         if (tries == 20) {
             ::close(fd);

@@ -510,7 +510,7 @@ bool destroy(Handle h) {
 
 std::intptr_t default_proc(Handle w, std::uint32_t msg, std::uintptr_t, std::intptr_t) {
     switch (msg) {
-        case msg_close: destroy(w); return 0;
+        case msg_close: (void)destroy(w); return 0;  // as DefWindowProc: nothing to tell the sender
         case msg_paint: {
             auto& s = st();
             std::lock_guard lock(s.mu);

@@ -2,6 +2,7 @@
 // write it); without one it records the steady model.
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/standin/presentmon_model.h"
 
 namespace standin {
@@ -10,8 +11,10 @@ Settings load_settings() {
     Settings s;
     auto text = os::read_file(os::exe_dir() / "PresentMon.standin.json");
     if (!text) return s;
+    auto j = os::json::read(*text);
+    if (!j) return Settings{};
     try {
-        nlohmann::ordered_json::parse(*text).get_to(s);
+        j->get_to(s);
     } catch (const nlohmann::json::exception&) {
         return Settings{};
     }

@@ -4,6 +4,7 @@
 #include <setupapi.h>
 
 #include "platform/os/devices.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os::devices {
@@ -12,13 +13,6 @@ namespace {
 
 // DEVPKEY_Device_BusReportedDeviceDesc
 const DEVPROPKEY bus_reported_desc = {{0x540b947e, 0x8b40, 0x45bc, {0xa8, 0xa2, 0x6a, 0x0b, 0x89, 0x4c, 0xbd, 0xa2}}, 4};
-
-struct DevList {
-    HDEVINFO h = INVALID_HANDLE_VALUE;
-    ~DevList() {
-        if (h != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(h);
-    }
-};
 
 int hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -69,23 +63,22 @@ Result<std::vector<Entry>> list(std::optional<std::string_view> setup_class, std
         cls = parse_guid(*setup_class);
         if (!cls) return std::unexpected(win32::error(ERROR_INVALID_PARAMETER));
     }
-    DevList l;
-    l.h = ::SetupDiGetClassDevsW(cls ? &*cls : nullptr, nullptr, nullptr,
-                                 cls ? DIGCF_PRESENT : DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    if (l.h == INVALID_HANDLE_VALUE) return std::unexpected(win32::last_error());
+    win32::DeviceList l(::SetupDiGetClassDevsW(cls ? &*cls : nullptr, nullptr, nullptr,
+                                               cls ? DIGCF_PRESENT : DIGCF_PRESENT | DIGCF_ALLCLASSES));
+    if (!l) return std::unexpected(win32::last_error());
     std::vector<Entry> out;
     for (DWORD i = 0; i < max; ++i) {
         SP_DEVINFO_DATA data{};
         data.cbSize = sizeof data;
-        if (!::SetupDiEnumDeviceInfo(l.h, i, &data)) break;
+        if (!::SetupDiEnumDeviceInfo(l.get(), i, &data)) break;
         Entry e;
-        e.hardware_id = registry_property(l.h, data, SPDRP_HARDWAREID);
-        e.friendly_name = registry_property(l.h, data, SPDRP_FRIENDLYNAME);
-        e.device_desc = registry_property(l.h, data, SPDRP_DEVICEDESC);
+        e.hardware_id = registry_property(l.get(), data, SPDRP_HARDWAREID);
+        e.friendly_name = registry_property(l.get(), data, SPDRP_FRIENDLYNAME);
+        e.device_desc = registry_property(l.get(), data, SPDRP_DEVICEDESC);
         std::vector<std::uint8_t> bus(bus_property_bytes);
         DEVPROPTYPE type = 0;
         DWORD size = 0;
-        if (::SetupDiGetDevicePropertyW(l.h, &data, &bus_reported_desc, &type, bus.data(), DWORD(bus.size()), &size, 0)) {
+        if (::SetupDiGetDevicePropertyW(l.get(), &data, &bus_reported_desc, &type, bus.data(), DWORD(bus.size()), &size, 0)) {
             bus.resize(std::min<std::size_t>(size, bus.size()));
             e.bus_desc = std::move(bus);
         }

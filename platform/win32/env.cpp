@@ -11,17 +11,16 @@
 namespace win32 {
 
 os::Error error(DWORD code) {
-    wchar_t* buf = nullptr;
+    LocalMemory<wchar_t> buf;
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                    FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                               reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+                               reinterpret_cast<wchar_t*>(buf.put()), 0, nullptr);
     if (n == 0)
         n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                  FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::wstring text = n && buf ? std::wstring(buf, n) : std::wstring();
-    if (buf) ::LocalFree(buf);
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(buf.put()), 0, nullptr);
+    std::wstring text = n && buf ? std::wstring(buf.get(), n) : std::wstring();
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     if (text.empty()) return os::error(code);
     return os::Error{code, narrow(text)};
@@ -74,21 +73,18 @@ std::optional<std::filesystem::path> known_folder(Folder f) {
         case Folder::system: id = &FOLDERID_System; break;
         case Folder::program_files: id = &FOLDERID_ProgramFilesX64; break;
     }
-    PWSTR p = nullptr;
-    HRESULT hr = ::SHGetKnownFolderPath(*id, KF_FLAG_DEFAULT, nullptr, &p);
-    std::optional<std::filesystem::path> out;
-    if (SUCCEEDED(hr) && p) out = std::filesystem::path(p);
-    ::CoTaskMemFree(p);
-    return out;
+    win32::TaskMemory<wchar_t> p;
+    HRESULT hr = ::SHGetKnownFolderPath(*id, KF_FLAG_DEFAULT, nullptr, p.put());
+    if (FAILED(hr) || !p) return std::nullopt;
+    return std::filesystem::path(p.get());
 }
 
 std::vector<std::string> args(int, char**) {
     std::vector<std::string> out;
     int n = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    win32::LocalMemory<LPWSTR> argv(::CommandLineToArgvW(::GetCommandLineW(), &n));
     if (!argv) return out;
-    for (int i = 0; i < n; ++i) out.push_back(win32::narrow(argv[i]));
-    ::LocalFree(argv);
+    for (int i = 0; i < n; ++i) out.push_back(win32::narrow(argv.get()[i]));
     return out;
 }
 
@@ -107,6 +103,7 @@ std::filesystem::path exe_path() {
 
 unsigned long process_id() { return ::GetCurrentProcessId(); }
 
+void system_dlls_only() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 bool process_running(unsigned long pid) {
     if (pid == 0 || pid > 0xffffffffUL) return false;
     win32::Handle h(::OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)));

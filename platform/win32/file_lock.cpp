@@ -2,44 +2,61 @@
 #include <windows.h>
 
 #include "platform/os/file_lock.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os {
 
-void FileLock::release() {
-    if (h_ == invalid) return;
-    auto h = reinterpret_cast<HANDLE>(h_);
+struct FileLock::Held {
+    win32::FileHandle file;
+    ~Held() {
+        OVERLAPPED ov{};
+        ::UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &ov);
+    }
+};
+
+void FileLock::Release::operator()(Held* h) const { delete h; }
+
+namespace {
+
+// Opens the lock file and takes the lock: `busy` when `wait` is false and another holder has it.
+Result<win32::FileHandle> lock_file(const std::filesystem::path& path, bool wait, bool& busy) {
+    busy = false;
+    win32::FileHandle f(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::unexpected(win32::last_error());
     OVERLAPPED ov{};
-    ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &ov);
-    ::CloseHandle(h);
-    h_ = invalid;
+    DWORD flags = wait ? LOCKFILE_EXCLUSIVE_LOCK : LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    if (!::LockFileEx(f.get(), flags, 0, MAXDWORD, MAXDWORD, &ov)) {
+        DWORD code = ::GetLastError();
+        busy = !wait && (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING);
+        return std::unexpected(win32::error(code));
+    }
+    return f;
 }
 
+}  // namespace
+
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(win32::last_error());
-    OVERLAPPED ov{};
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &ov)) {
-        auto e = win32::last_error();
-        ::CloseHandle(h);
-        return std::unexpected(e);
-    }
-    return FileLock(reinterpret_cast<std::intptr_t>(h));
+    bool busy;
+    auto f = lock_file(path, true, busy);
+    if (!f) return std::unexpected(f.error());
+    FileLock lock;
+    lock.held_.reset(new Held{std::move(*f)});
+    return lock;
 }
 
 Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(win32::last_error());
-    OVERLAPPED ov{};
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &ov)) {
-        DWORD code = ::GetLastError();
-        ::CloseHandle(h);
-        if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return std::optional<FileLock>();
-        return std::unexpected(win32::error(code));
+    bool busy;
+    auto f = lock_file(path, false, busy);
+    if (!f) {
+        if (busy) return std::optional<FileLock>();
+        return std::unexpected(f.error());
     }
-    return std::optional<FileLock>(FileLock(reinterpret_cast<std::intptr_t>(h)));
+    FileLock lock;
+    lock.held_.reset(new Held{std::move(*f)});
+    return std::optional<FileLock>(std::move(lock));
 }
 
 }  // namespace os

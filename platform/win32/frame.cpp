@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,11 +33,11 @@ struct State {
     HWND hwnd = nullptr;
     HWND instance = nullptr;
     DWORD thread = 0;
-    HMODULE loader = nullptr;
-    wv2::Environment* env = nullptr;
-    wv2::Controller* controller = nullptr;
-    wv2::WebView* webview = nullptr;
-    HICON icon = nullptr;
+    win32::Library loader;
+    win32::Com<wv2::Environment> env;
+    win32::Com<wv2::Controller> controller;
+    win32::Com<wv2::WebView> webview;
+    win32::Icon icon;
     std::function<void(std::vector<std::string>, std::string)> on_second;
 };
 
@@ -55,11 +56,9 @@ void post(std::function<void()> fn) {
     if (!s.hwnd || !::PostMessageW(s.hwnd, msg_task, 0, reinterpret_cast<LPARAM>(task))) delete task;
 }
 
-std::wstring co_text(LPWSTR p) {
-    std::wstring t = p ? p : L"";
-    if (p) ::CoTaskMemFree(p);
-    return t;
-}
+// A text WebView2 hands out, freed here.
+using CoText = win32::TaskMemory<wchar_t>;
+std::wstring text_of(const CoText& p) { return p ? p.get() : L""; }
 
 std::string hresult_text(const char* what, HRESULT hr) {
     char text[160];
@@ -98,9 +97,11 @@ struct Handler final : I {
     std::atomic<ULONG> refs{1};
 };
 
+// The new handler with its first reference, which the caller gives back once it has handed the
+// handler over (WebView2 keeps its own).
 template <class I, const GUID* Iid, class... A, class F>
-I* handler(F f) {
-    return new Handler<I, Iid, A...>(std::function<HRESULT(A...)>(std::move(f)));
+win32::Com<I> handler(F f) {
+    return win32::Com<I>(new Handler<I, Iid, A...>(std::function<HRESULT(A...)>(std::move(f))));
 }
 
 UINT dpi_of(HWND w) { return w ? ::GetDpiForWindow(w) : ::GetDpiForSystem(); }
@@ -124,7 +125,7 @@ void place_webview() {
 void reply(std::uint64_t id, const Reply& r) {
     auto text = win32::wide(codec::encode_reply(id, r));
     post([text = std::move(text)] {
-        if (auto* w = st().webview) w->PostWebMessageAsJson(text.c_str());
+        if (auto& w = st().webview) w->PostWebMessageAsJson(text.c_str());
     });
 }
 
@@ -141,12 +142,12 @@ Reply window_op(std::string_view op) {
 }
 
 void on_web_message(wv2::WebMessageArgs* args) {
-    LPWSTR src = nullptr;
-    if (FAILED(args->get_Source(&src))) return;
-    if (!co_text(src).starts_with(page_origin)) return;  // only our own page may send commands
-    LPWSTR raw = nullptr;
-    if (FAILED(args->TryGetWebMessageAsString(&raw))) return;
-    auto in = codec::decode_request(win32::narrow(co_text(raw)));
+    CoText src;
+    if (FAILED(args->get_Source(src.put()))) return;
+    if (!text_of(src).starts_with(page_origin)) return;  // only our own page may send commands
+    CoText raw;
+    if (FAILED(args->TryGetWebMessageAsString(raw.put()))) return;
+    auto in = codec::decode_request(win32::narrow(text_of(raw)));
     if (!in) return;
     auto id = in->id;
     if (in->name.starts_with("frame:")) {
@@ -160,54 +161,43 @@ void on_web_message(wv2::WebMessageArgs* args) {
 
 void on_resource(wv2::ResourceRequestedArgs* args) {
     auto& s = st();
-    wv2::Request* req = nullptr;
-    if (FAILED(args->get_Request(&req)) || !req) return;
-    LPWSTR uri_raw = nullptr;
-    auto hr = req->get_Uri(&uri_raw);
-    req->Release();
-    if (FAILED(hr)) return;
-    auto uri = co_text(uri_raw);
+    win32::Com<wv2::Request> req;
+    if (FAILED(args->get_Request(req.put())) || !req) return;
+    CoText uri_raw;
+    if (FAILED(req->get_Uri(uri_raw.put()))) return;
+    auto uri = text_of(uri_raw);
     const Asset* a = nullptr;
     if (uri.starts_with(page_origin)) a = find_asset(s.config.assets, win32::narrow(uri.substr(page_origin.size())));
     auto bytes = a ? decode(*a) : std::nullopt;
-    wv2::Response* res = nullptr;
+    win32::Com<wv2::Response> res;
     if (bytes) {
-        IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes->data()), UINT(bytes->size()));
+        win32::Com<IStream> stream(::SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes->data()), UINT(bytes->size())));
         auto headers = win32::wide("Content-Type: " + std::string(a->mime) + "\r\nContent-Security-Policy: " +
                                    std::string(content_security_policy()) +
                                    "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store");
-        if (stream) {
-            s.env->CreateWebResourceResponse(stream, 200, L"OK", headers.c_str(), &res);
-            stream->Release();
-        }
+        if (stream) s.env->CreateWebResourceResponse(stream.get(), 200, L"OK", headers.c_str(), res.put());
     } else {
-        s.env->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", &res);
+        s.env->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", res.put());
     }
-    if (res) {
-        args->put_Response(res);
-        res->Release();
-    }
+    if (res) args->put_Response(res.get());
 }
 
 void start_webview(wv2::Controller* controller) {
     auto& s = st();
-    s.controller = controller;
-    controller->AddRef();
-    wv2::Controller2* c2 = nullptr;
-    if (SUCCEEDED(controller->QueryInterface(wv2::iid_controller2, reinterpret_cast<void**>(&c2))) && c2) {
+    s.controller = win32::Com<wv2::Controller>::add_ref(controller);
+    win32::Com<wv2::Controller2> c2;
+    if (SUCCEEDED(controller->QueryInterface(wv2::iid_controller2, c2.put_void())) && c2) {
         auto bg = s.config.background;
         c2->put_DefaultBackgroundColor({255, BYTE(bg >> 16), BYTE(bg >> 8), BYTE(bg)});
-        c2->Release();
     }
-    if (FAILED(controller->get_CoreWebView2(&s.webview)) || !s.webview) start_failed("the web view", E_FAIL);
-    wv2::Settings* settings = nullptr;
-    if (SUCCEEDED(s.webview->get_Settings(&settings)) && settings) {
+    if (FAILED(controller->get_CoreWebView2(s.webview.put())) || !s.webview) start_failed("the web view", E_FAIL);
+    win32::Com<wv2::Settings> settings;
+    if (SUCCEEDED(s.webview->get_Settings(settings.put())) && settings) {
         settings->put_IsWebMessageEnabled(TRUE);
         settings->put_IsStatusBarEnabled(FALSE);
         settings->put_AreDevToolsEnabled(FALSE);
         settings->put_AreHostObjectsAllowed(FALSE);
         settings->put_IsZoomControlEnabled(FALSE);
-        settings->Release();
     }
     auto script = win32::wide(bridge_script());
     s.webview->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
@@ -217,7 +207,8 @@ void start_webview(wv2::Controller* controller) {
             [](wv2::WebView*, wv2::WebMessageArgs* a) {
                 on_web_message(a);
                 return S_OK;
-            }),
+            })
+            .get(),
         &token);
     auto filter = std::wstring(page_origin) + L"*";
     s.webview->AddWebResourceRequestedFilter(filter.c_str(), wv2::resource_all);
@@ -226,23 +217,26 @@ void start_webview(wv2::Controller* controller) {
             [](wv2::WebView*, wv2::ResourceRequestedArgs* a) {
                 on_resource(a);
                 return S_OK;
-            }),
+            })
+            .get(),
         &token);
     // the page never leaves its origin, and opens no windows of its own (links go through commands)
     s.webview->add_NavigationStarting(
         handler<wv2::NavigationStarting, &wv2::iid_navigation_starting, wv2::WebView*, wv2::NavigationStartingArgs*>(
             [](wv2::WebView*, wv2::NavigationStartingArgs* a) {
-                LPWSTR uri = nullptr;
-                if (SUCCEEDED(a->get_Uri(&uri)) && !co_text(uri).starts_with(page_origin)) a->put_Cancel(TRUE);
+                CoText uri;
+                if (SUCCEEDED(a->get_Uri(uri.put())) && !text_of(uri).starts_with(page_origin)) a->put_Cancel(TRUE);
                 return S_OK;
-            }),
+            })
+            .get(),
         &token);
     s.webview->add_NewWindowRequested(
         handler<wv2::NewWindowRequested, &wv2::iid_new_window_requested, wv2::WebView*, wv2::NewWindowArgs*>(
             [](wv2::WebView*, wv2::NewWindowArgs* a) {
                 a->put_Handled(TRUE);
                 return S_OK;
-            }),
+            })
+            .get(),
         &token);
     place_webview();
     controller->put_IsVisible(TRUE);
@@ -336,12 +330,12 @@ F proc(HMODULE m, const char* name) {
 
 HMODULE loader() {
     auto& s = st();
-    if (s.loader) return s.loader;
+    if (s.loader) return s.loader.get();
     // shipped beside the program; else an installed copy in the system folder (never the current folder)
     auto beside = (os::exe_dir() / "WebView2Loader.dll").wstring();
-    s.loader = ::LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!s.loader) s.loader = ::LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return s.loader;
+    s.loader.reset(::LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!s.loader) s.loader.reset(::LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    return s.loader.get();
 }
 
 }  // namespace
@@ -402,9 +396,11 @@ HICON icon_from_rgba(const std::uint8_t* rgba, int width, int height) {
     bi.bV5BlueMask = 0x000000FF;
     bi.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    HDC dc = ::GetDC(nullptr);
-    HBITMAP colour = ::CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ::ReleaseDC(nullptr, dc);
+    win32::Gdi<HBITMAP> colour;
+    {
+        win32::ScreenDC dc(::GetDC(nullptr));
+        colour.reset(::CreateDIBSection(dc.get(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
     if (!colour) return nullptr;
     auto* out = static_cast<std::uint8_t*>(bits);
     for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) {
@@ -413,15 +409,13 @@ HICON icon_from_rgba(const std::uint8_t* rgba, int width, int height) {
         out[4 * i + 2] = rgba[4 * i + 0];
         out[4 * i + 3] = rgba[4 * i + 3];
     }
-    HBITMAP mask = ::CreateBitmap(width, height, 1, 1, nullptr);
+    win32::Gdi<HBITMAP> mask(::CreateBitmap(width, height, 1, 1, nullptr));
+    if (!mask) return nullptr;
     ICONINFO ii{};
     ii.fIcon = TRUE;
-    ii.hbmColor = colour;
-    ii.hbmMask = mask;
-    HICON icon = mask ? ::CreateIconIndirect(&ii) : nullptr;
-    ::DeleteObject(colour);
-    if (mask) ::DeleteObject(mask);
-    return icon;
+    ii.hbmColor = colour.get();
+    ii.hbmMask = mask.get();
+    return ::CreateIconIndirect(&ii);  // the icon has copies of both bitmaps
 }
 
 }  // namespace win32::frame
@@ -443,14 +437,13 @@ std::optional<std::string> Window::title() const {
 
 bool Window::set_icon(std::span<const std::uint8_t> rgba, std::size_t width, std::size_t height) const {
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || rgba.size() != width * height * 4) return false;
-    HICON icon = win32::frame::icon_from_rgba(rgba.data(), int(width), int(height));
-    if (!icon) return false;
+    auto icon = std::make_shared<win32::Icon>(win32::frame::icon_from_rgba(rgba.data(), int(width), int(height)));
+    if (!*icon) return false;
     post([icon] {
         auto& s = st();
-        ::SendMessageW(s.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        ::SendMessageW(s.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-        if (s.icon) ::DestroyIcon(s.icon);
-        s.icon = icon;
+        ::SendMessageW(s.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon->get()));
+        ::SendMessageW(s.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon->get()));
+        s.icon = std::move(*icon);  // the one shown before goes
     });
     return true;
 }
@@ -497,7 +490,7 @@ std::optional<Window> window(std::string_view label) {
 bool emit(std::string_view name, const json& payload) {
     if (!st().hwnd) return false;
     post([text = win32::wide(codec::encode_event(name, payload))] {
-        if (auto* w = st().webview) w->PostWebMessageAsJson(text.c_str());
+        if (auto& w = st().webview) w->PostWebMessageAsJson(text.c_str());
     });
     return true;
 }
@@ -506,11 +499,11 @@ void single_instance(const std::filesystem::path&, const std::string& id, const 
                      std::function<void(std::vector<std::string>, std::string)> on_second) {
     auto& s = st();
     auto name = win32::wide("Local\\" + id);
-    HANDLE m = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    win32::Handle m(::CreateMutexW(nullptr, FALSE, name.c_str()));
     bool running = m && ::GetLastError() == ERROR_ALREADY_EXISTS;
     auto title = instance_title(id);
     if (running) {
-        ::CloseHandle(m);
+        m.reset();
         std::error_code ec;
         auto cwd = std::filesystem::current_path(ec).string();
         auto text = codec::encode_handover(args, cwd);
@@ -528,7 +521,7 @@ void single_instance(const std::filesystem::path&, const std::string& id, const 
         }
         ::ExitProcess(0);
     }
-    // the mutex handle stays open for the life of the process; a later start finds this window
+    (void)m.release();  // the mutex handle stays open for the life of the process; a later start finds this window
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = instance_proc;
@@ -556,23 +549,22 @@ Result<void> build(const Config& config, Hooks hooks) {
     if (!os::env("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"))
         ::SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--autoplay-policy=no-user-gesture-required");
     auto profile = (config.data_dir / "WebView2").wstring();
-    hr = create(nullptr, profile.c_str(), nullptr,
-                handler<wv2::EnvironmentCompleted, &wv2::iid_environment_completed, HRESULT, wv2::Environment*>(
-                    [](HRESULT result, wv2::Environment* env) -> HRESULT {
-                        if (FAILED(result) || !env) start_failed("WebView2 did not start", result);
-                        auto& s = st();
-                        s.env = env;
-                        env->AddRef();
-                        HRESULT made = env->CreateCoreWebView2Controller(
-                            s.hwnd, handler<wv2::ControllerCompleted, &wv2::iid_controller_completed, HRESULT, wv2::Controller*>(
-                                        [](HRESULT r, wv2::Controller* c) -> HRESULT {
-                                            if (FAILED(r) || !c) start_failed("the web view did not start", r);
-                                            start_webview(c);
-                                            return S_OK;
-                                        }));
-                        if (FAILED(made)) start_failed("the web view did not start", made);
-                        return S_OK;
-                    }));
+    auto created = handler<wv2::EnvironmentCompleted, &wv2::iid_environment_completed, HRESULT, wv2::Environment*>(
+        [](HRESULT result, wv2::Environment* env) -> HRESULT {
+            if (FAILED(result) || !env) start_failed("WebView2 did not start", result);
+            auto& s = st();
+            s.env = win32::Com<wv2::Environment>::add_ref(env);
+            auto ready = handler<wv2::ControllerCompleted, &wv2::iid_controller_completed, HRESULT, wv2::Controller*>(
+                [](HRESULT r, wv2::Controller* c) -> HRESULT {
+                    if (FAILED(r) || !c) start_failed("the web view did not start", r);
+                    start_webview(c);
+                    return S_OK;
+                });
+            HRESULT made = env->CreateCoreWebView2Controller(s.hwnd, ready.get());
+            if (FAILED(made)) start_failed("the web view did not start", made);
+            return S_OK;
+        });
+    hr = create(nullptr, profile.c_str(), nullptr, created.get());
     if (FAILED(hr)) return std::unexpected(os::Error{DWORD(hr), hresult_text("WebView2 did not start", hr)});
     if (s.hooks.setup) s.hooks.setup();
     return {};
@@ -595,16 +587,14 @@ void exit(int code) {
 bool runtime_installed() {
     auto version = proc<wv2::VersionFn>(loader(), "GetAvailableCoreWebView2BrowserVersionString");
     if (!version) return false;
-    LPWSTR v = nullptr;
-    HRESULT hr = version(nullptr, &v);
-    bool ok = SUCCEEDED(hr) && v && *v;
-    if (v) ::CoTaskMemFree(v);
-    return ok;
+    CoText v;
+    HRESULT hr = version(nullptr, v.put());
+    return SUCCEEDED(hr) && v && *v.get();
 }
 
 void set_dpi_awareness() {
     using SetContext = BOOL(WINAPI*)(HANDLE);
-    auto set = proc<SetContext>(::GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext");
+    static const auto set = win32::system_function<SetContext>(L"user32.dll", "SetProcessDpiAwarenessContext");
     if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per-monitor aware, version 2
 }
 
@@ -620,13 +610,11 @@ void message_box(const std::string& caption, const std::string& text) {
 }
 
 Claim claim_mutex(const std::string& name) {
-    HANDLE m = ::CreateMutexW(nullptr, FALSE, win32::wide(name).c_str());
+    win32::Handle m(::CreateMutexW(nullptr, FALSE, win32::wide(name).c_str()));
     if (!m) return Claim::failed;
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        ::CloseHandle(m);
-        return Claim::taken;
-    }
-    return Claim::claimed;  // the handle stays open: the system releases it when the process ends
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) return Claim::taken;
+    (void)m.release();  // the handle stays open: the system releases it when the process ends
+    return Claim::claimed;
 }
 
 }  // namespace os::frame

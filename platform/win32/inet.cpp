@@ -9,40 +9,41 @@
 
 #include "platform/os/icmp.h"
 #include "platform/os/sock.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os::icmp {
 
 namespace {
 
+void close_icmp(HANDLE h) { ::IcmpCloseHandle(h); }
+using IcmpFile = win32::Owned<HANDLE, close_icmp, -1>;  // IcmpCreateFile: INVALID_HANDLE_VALUE
+
 class WinHandle final : public Handle {
 public:
-    explicit WinHandle(HANDLE h) : h_(h) {}
-    ~WinHandle() override { ::IcmpCloseHandle(h_); }
-    WinHandle(const WinHandle&) = delete;
-    WinHandle& operator=(const WinHandle&) = delete;
+    explicit WinHandle(IcmpFile h) : h_(std::move(h)) {}
 
     Reply echo(std::uint32_t addr, std::uint32_t timeout_ms) override {
         // room for one reply record and the 8 bytes of an ICMP error, aligned for the record
         alignas(ICMP_ECHO_REPLY) unsigned char reply[64] = {};
         static_assert(sizeof(ICMP_ECHO_REPLY) + 8 <= sizeof reply);
         char none = 0;
-        DWORD n = ::IcmpSendEcho(h_, IPAddr(addr), &none, 0, nullptr, reply, sizeof reply, timeout_ms);
+        DWORD n = ::IcmpSendEcho(h_.get(), IPAddr(addr), &none, 0, nullptr, reply, sizeof reply, timeout_ms);
         auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply);
         if (n == 0 || r->Status != IP_SUCCESS) return {};
         return {true, r->RoundTripTime};
     }
 
 private:
-    HANDLE h_;
+    IcmpFile h_;
 };
 
 }  // namespace
 
 std::unique_ptr<Handle> open() {
-    HANDLE h = ::IcmpCreateFile();
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<WinHandle>(h);
+    IcmpFile h(::IcmpCreateFile());
+    if (!h) return nullptr;
+    return std::make_unique<WinHandle>(std::move(h));
 }
 
 }  // namespace os::icmp

@@ -9,29 +9,28 @@
 
 namespace os {
 
-namespace {
-HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-}  // namespace
+struct HeldFile::Held {
+    win32::FileHandle file;
+};
+
+void HeldFile::Release::operator()(Held* h) const { delete h; }
 
 Result<HeldFile> HeldFile::open(const std::filesystem::path& path) {
     // read sharing only: no writer, no rename, no delete while we hold it
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(win32::last_error());
+    win32::FileHandle h(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return std::unexpected(win32::last_error());
     HeldFile f;
-    f.h_ = reinterpret_cast<std::intptr_t>(h);
+    f.held_.reset(new Held{std::move(h)});
     return f;
 }
 
 Result<std::size_t> HeldFile::read(std::span<char> buf) {
     DWORD n = 0;
     DWORD want = DWORD(std::min<std::size_t>(buf.size(), 1u << 30));
-    if (!::ReadFile(as_handle(h_), buf.data(), want, &n, nullptr)) return std::unexpected(win32::last_error());
+    if (!held_) return std::unexpected(win32::error(ERROR_INVALID_HANDLE));
+    if (!::ReadFile(held_->file.get(), buf.data(), want, &n, nullptr)) return std::unexpected(win32::last_error());
     return std::size_t(n);
-}
-
-void HeldFile::close() {
-    if (h_ != -1) ::CloseHandle(as_handle(std::exchange(h_, -1)));
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include "platform/os/layered.h"
 #include "platform/win32/dib.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os {
@@ -19,18 +20,15 @@ LRESULT CALLBACK wnd_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 struct Dib {
-    HBITMAP bitmap = nullptr;
+    win32::Gdi<HBITMAP> bitmap;
     void* bits = nullptr;
 };
 
 Dib make_dib(HDC screen, int w, int h) {
     auto bi = win32::top_down_dib(w, h);
     Dib d;
-    d.bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &d.bits, nullptr, 0);
-    if (!d.bitmap || !d.bits) {
-        if (d.bitmap) ::DeleteObject(d.bitmap);
-        return {};
-    }
+    d.bitmap.reset(::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &d.bits, nullptr, 0));
+    if (!d.bitmap || !d.bits) return {};
     return d;
 }
 
@@ -47,27 +45,21 @@ Result<Rect> work_area() {
 bool wait_composition() {
     // dwmapi from the system folder only, looked up once; the library stays loaded
     using Flush = HRESULT(WINAPI*)();
-    static const Flush flush = [] {
-        HMODULE m = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return m ? reinterpret_cast<Flush>(reinterpret_cast<void*>(::GetProcAddress(m, "DwmFlush"))) : nullptr;
-    }();
+    static const Flush flush = win32::system_function<Flush>(L"dwmapi.dll", "DwmFlush");
     return flush && SUCCEEDED(flush());
 }
 
+// Members go in reverse order: the bitmap, its memory context, the screen's context, the window.
 struct LayeredWindow::Impl {
-    HWND wnd = nullptr;
-    HDC screen = nullptr;
-    HDC mem = nullptr;
-    HGDIOBJ first = nullptr;  // the memory context's own bitmap, put back before deleting
+    win32::Window wnd;
+    win32::ScreenDC screen;
+    win32::MemoryDC mem;
     Dib dib;
+    HGDIOBJ first = nullptr;  // the memory context's own bitmap, put back before ours is deleted
     int w = 0, h = 0;
 
     ~Impl() {
-        if (mem && first) ::SelectObject(mem, first);
-        if (dib.bitmap) ::DeleteObject(dib.bitmap);
-        if (mem) ::DeleteDC(mem);
-        if (screen) ::ReleaseDC(nullptr, screen);
-        if (wnd) ::DestroyWindow(wnd);
+        if (mem && first) ::SelectObject(mem.get(), first);
     }
 };
 
@@ -81,16 +73,16 @@ Result<LayeredWindow> LayeredWindow::open(int width, int height) {
     ::RegisterClassW(&wc);  // fails harmlessly when registered already
 
     auto impl = std::make_unique<Impl>();
-    impl->wnd = ::CreateWindowExW(ex_style, class_name, L"Korvelin", WS_POPUP, 0, 0, width, height, nullptr,
-                                  nullptr, inst, nullptr);
+    impl->wnd.reset(::CreateWindowExW(ex_style, class_name, L"Korvelin", WS_POPUP, 0, 0, width, height, nullptr,
+                                      nullptr, inst, nullptr));
     if (!impl->wnd) return std::unexpected(win32::last_error());
-    impl->screen = ::GetDC(nullptr);
+    impl->screen.reset(::GetDC(nullptr));
     if (!impl->screen) return std::unexpected(win32::error(ERROR_DC_NOT_FOUND));
-    impl->mem = ::CreateCompatibleDC(impl->screen);
+    impl->mem.reset(::CreateCompatibleDC(impl->screen.get()));
     if (!impl->mem) return std::unexpected(win32::error(ERROR_NOT_ENOUGH_MEMORY));
-    impl->dib = make_dib(impl->screen, width, height);
+    impl->dib = make_dib(impl->screen.get(), width, height);
     if (!impl->dib.bitmap) return std::unexpected(win32::error(ERROR_NOT_ENOUGH_MEMORY));
-    impl->first = ::SelectObject(impl->mem, impl->dib.bitmap);
+    impl->first = ::SelectObject(impl->mem.get(), impl->dib.bitmap.get());
     impl->w = width;
     impl->h = height;
     return LayeredWindow(std::move(impl));
@@ -102,11 +94,10 @@ LayeredWindow& LayeredWindow::operator=(LayeredWindow&&) noexcept = default;
 LayeredWindow::~LayeredWindow() = default;
 
 Result<void> LayeredWindow::resize(int width, int height) {
-    Dib d = make_dib(impl_->screen, width, height);
+    Dib d = make_dib(impl_->screen.get(), width, height);
     if (!d.bitmap) return std::unexpected(win32::error(ERROR_NOT_ENOUGH_MEMORY));
-    ::SelectObject(impl_->mem, d.bitmap);
-    ::DeleteObject(impl_->dib.bitmap);
-    impl_->dib = d;
+    ::SelectObject(impl_->mem.get(), d.bitmap.get());
+    impl_->dib = std::move(d);  // the old bitmap, no longer selected, is deleted
     impl_->w = width;
     impl_->h = height;
     return {};
@@ -124,12 +115,13 @@ Result<void> LayeredWindow::update(std::int32_t x, std::int32_t y, std::uint8_t 
     POINT pos{x, y}, src{0, 0};
     SIZE size{impl_->w, impl_->h};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    if (!::UpdateLayeredWindow(impl_->wnd, impl_->screen, &pos, &size, impl_->mem, &src, 0, &blend, ULW_ALPHA))
+    if (!::UpdateLayeredWindow(impl_->wnd.get(), impl_->screen.get(), &pos, &size, impl_->mem.get(), &src, 0, &blend,
+                               ULW_ALPHA))
         return std::unexpected(win32::last_error());
     return {};
 }
 
-void LayeredWindow::show() { ::ShowWindow(impl_->wnd, SW_SHOWNOACTIVATE); }
+void LayeredWindow::show() { ::ShowWindow(impl_->wnd.get(), SW_SHOWNOACTIVATE); }
 
 void LayeredWindow::pump() {
     MSG msg;

@@ -6,6 +6,7 @@
 
 #include "platform/os/memory.h"
 #include "platform/os/power.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os {
@@ -47,11 +48,9 @@ std::optional<Guid> enumerate_scheme(std::uint32_t index) {
 }
 
 std::optional<Guid> active_scheme() {
-    GUID* g = nullptr;
-    if (::PowerGetActiveScheme(nullptr, &g) != ERROR_SUCCESS || !g) return std::nullopt;
-    auto out = from_guid(*g);
-    ::LocalFree(g);
-    return out;
+    win32::LocalMemory<GUID> g;
+    if (::PowerGetActiveScheme(nullptr, g.put()) != ERROR_SUCCESS || !g) return std::nullopt;
+    return from_guid(*g.get());
 }
 
 std::optional<std::string> scheme_name(const Guid& g) {

@@ -72,14 +72,8 @@ namespace {
 using QueryInterface = void* (*)(std::uint32_t);
 
 QueryInterface entry() {
-    static QueryInterface q = [] () -> QueryInterface {
-        // from System32 only: a planted nvapi64.dll beside the program is never loaded
-        HMODULE m = ::LoadLibraryExW(L"nvapi64.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!m) return nullptr;
-        auto f = reinterpret_cast<QueryInterface>(reinterpret_cast<void*>(::GetProcAddress(m, "nvapi_QueryInterface")));
-        if (!f) ::FreeLibrary(m);
-        return f;  // the library stays loaded for the life of the process
-    }();
+    // from System32 only: a planted nvapi64.dll beside the program is never loaded
+    static QueryInterface q = win32::system_function<QueryInterface>(L"nvapi64.dll", "nvapi_QueryInterface");
     return q;
 }
 

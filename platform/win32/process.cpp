@@ -39,7 +39,7 @@ Result<Started> launch(const Launch& l) {
         DWORD flags = l.hidden ? CREATE_NO_WINDOW : 0;
         if (!::CreateProcessW(exe.c_str(), cmdline.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
             return std::unexpected(win32::last_error());
-        ::CloseHandle(pi.hThread);
+        win32::Handle thread(pi.hThread);  // not needed: closed at once
         return Started{win32::Handle(pi.hProcess)};
     }
     auto verb = win32::wide(l.verb);

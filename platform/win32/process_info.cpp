@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/os/process_info.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os::proc {
@@ -24,12 +25,7 @@ static_assert(offsetof(SYSTEM_PROCESS_INFORMATION, VirtualMemoryCounters) + offs
 using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
 
 QueryFn query_fn() {
-    // ntdll is mapped into every process; its handle needs no freeing
-    static QueryFn f = [] {
-        HMODULE nt = ::GetModuleHandleW(L"ntdll.dll");
-        return nt ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(nt, "NtQuerySystemInformation")))
-                  : nullptr;
-    }();
+    static QueryFn f = win32::system_function<QueryFn>(L"ntdll.dll", "NtQuerySystemInformation");
     return f;
 }
 

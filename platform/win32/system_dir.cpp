@@ -1,9 +1,10 @@
-// The system folder through GetSystemDirectoryW.
+// The system folder through GetSystemDirectoryW, and functions of the DLLs in it.
 #include <windows.h>
 
 #include <vector>
 
 #include "platform/os/system_dir.h"
+#include "platform/win32/handle.h"
 
 namespace os {
 
@@ -16,3 +17,14 @@ SystemDir system_directory(std::uint32_t capacity) {
 }
 
 }  // namespace os
+
+namespace win32 {
+
+void* system_function(const wchar_t* dll, const char* name) {
+    // the reference this takes is never given back: the DLL stays for the life of the process
+    HMODULE m = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!m) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(m, name));
+}
+
+}  // namespace win32

@@ -9,6 +9,7 @@
 #include "platform/os/foreground.h"
 #include "platform/os/priority.h"
 #include "platform/os/tray.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os::tray {
@@ -44,16 +45,14 @@ void remove(wnd::Handle w, std::uint32_t id) {
 }
 
 std::uint32_t menu(wnd::Handle owner, std::span<const Item> items) {
-    HMENU m = ::CreatePopupMenu();
+    win32::Menu m(::CreatePopupMenu());
     if (!m) return 0;
-    for (auto& i : items) ::AppendMenuW(m, MF_STRING, i.id, win32::wide(i.text).c_str());
+    for (auto& i : items) ::AppendMenuW(m.get(), MF_STRING, i.id, win32::wide(i.text).c_str());
     POINT at{};
     ::GetCursorPos(&at);
     HWND w = reinterpret_cast<HWND>(owner);
     ::SetForegroundWindow(w);
-    auto chosen = ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr);
-    ::DestroyMenu(m);
-    return std::uint32_t(chosen);
+    return std::uint32_t(::TrackPopupMenu(m.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr));
 }
 
 }  // namespace os::tray
@@ -125,8 +124,7 @@ bool lower_priority() { return ::SetPriorityClass(::GetCurrentProcess(), BELOW_N
 bool throttle_execution_speed() {
     // Windows 8 and later (the throttling class itself from Windows 10 1709): looked up, never imported
     using Fn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetProcessInformation")));
+    static const Fn fn = win32::system_function<Fn>(L"kernel32.dll", "SetProcessInformation");
     if (!fn) return false;
     struct {
         ULONG version, control, state;

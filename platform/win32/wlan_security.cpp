@@ -8,25 +8,18 @@
 
 #include "platform/os/security.h"
 #include "platform/os/wlan.h"
+#include "platform/win32/handle.h"
 
 namespace os::wlan {
 
 namespace {
 
-struct WlanClient {
-    HANDLE h = nullptr;
-    ~WlanClient() {
-        if (h) ::WlanCloseHandle(h, nullptr);
-    }
-};
-
+void close_client(HANDLE h) { ::WlanCloseHandle(h, nullptr); }
+using WlanClient = win32::Owned<HANDLE, close_client, nullptr>;
 template <class T>
-struct WlanMemory {
-    T* p = nullptr;
-    ~WlanMemory() {
-        if (p) ::WlanFreeMemory(p);
-    }
-};
+void free_wlan(T* p) { ::WlanFreeMemory(p); }
+template <class T>
+using WlanMemory = win32::Owned<T*, free_wlan<T>, nullptr>;
 
 // A whole WLAN_CONNECTION_ATTRIBUTES record: the query may answer fewer bytes.
 constexpr DWORD CONNECTION_RECORD = 604;
@@ -37,20 +30,20 @@ static_assert(sizeof(WLAN_CONNECTION_ATTRIBUTES) == CONNECTION_RECORD);
 std::optional<Link> connected() {
     WlanClient client;
     DWORD negotiated = 0;
-    if (::WlanOpenHandle(2, nullptr, &negotiated, &client.h) != ERROR_SUCCESS) return std::nullopt;
+    if (::WlanOpenHandle(2, nullptr, &negotiated, client.put()) != ERROR_SUCCESS) return std::nullopt;
     WlanMemory<WLAN_INTERFACE_INFO_LIST> list;
-    if (::WlanEnumInterfaces(client.h, nullptr, &list.p) != ERROR_SUCCESS || !list.p) return std::nullopt;
-    DWORD n = std::min<DWORD>(list.p->dwNumberOfItems, 16);
+    if (::WlanEnumInterfaces(client.get(), nullptr, list.put()) != ERROR_SUCCESS || !list) return std::nullopt;
+    DWORD n = std::min<DWORD>(list.get()->dwNumberOfItems, 16);
     for (DWORD i = 0; i < n; ++i) {
-        auto& info = list.p->InterfaceInfo[i];
+        auto& info = list.get()->InterfaceInfo[i];
         if (info.isState != wlan_interface_state_connected) continue;
         WlanMemory<WLAN_CONNECTION_ATTRIBUTES> attrs;
         DWORD size = 0;
-        if (::WlanQueryInterface(client.h, &info.InterfaceGuid, wlan_intf_opcode_current_connection, nullptr, &size,
-                                 reinterpret_cast<PVOID*>(&attrs.p), nullptr) != ERROR_SUCCESS ||
-            !attrs.p || size < CONNECTION_RECORD)
+        if (::WlanQueryInterface(client.get(), &info.InterfaceGuid, wlan_intf_opcode_current_connection, nullptr, &size,
+                                 reinterpret_cast<PVOID*>(attrs.put()), nullptr) != ERROR_SUCCESS ||
+            !attrs || size < CONNECTION_RECORD)
             continue;
-        auto& assoc = attrs.p->wlanAssociationAttributes;
+        auto& assoc = attrs.get()->wlanAssociationAttributes;
         Link l;
         l.phy_type = std::uint32_t(assoc.dot11PhyType);
         l.signal = assoc.wlanSignalQuality;
@@ -58,20 +51,20 @@ std::optional<Link> connected() {
 
         WlanMemory<ULONG> channel;
         DWORD csize = 0;
-        if (::WlanQueryInterface(client.h, &info.InterfaceGuid, wlan_intf_opcode_channel_number, nullptr, &csize,
-                                 reinterpret_cast<PVOID*>(&channel.p), nullptr) == ERROR_SUCCESS &&
-            channel.p && csize >= 4)
-            l.channel = *channel.p;
+        if (::WlanQueryInterface(client.get(), &info.InterfaceGuid, wlan_intf_opcode_channel_number, nullptr, &csize,
+                                 reinterpret_cast<PVOID*>(channel.put()), nullptr) == ERROR_SUCCESS &&
+            channel && csize >= 4)
+            l.channel = *channel.get();
 
         WlanMemory<WLAN_BSS_LIST> bss;
         DOT11_SSID ssid = assoc.dot11Ssid;
-        if (::WlanGetNetworkBssList(client.h, &info.InterfaceGuid, &ssid, assoc.dot11BssType, FALSE, nullptr,
-                                    &bss.p) == ERROR_SUCCESS &&
-            bss.p) {
-            DWORD m = std::min<DWORD>(bss.p->dwNumberOfItems, 256);
+        if (::WlanGetNetworkBssList(client.get(), &info.InterfaceGuid, &ssid, assoc.dot11BssType, FALSE, nullptr,
+                                    bss.put()) == ERROR_SUCCESS &&
+            bss) {
+            DWORD m = std::min<DWORD>(bss.get()->dwNumberOfItems, 256);
             for (DWORD k = 0; k < m; ++k)
-                if (std::memcmp(bss.p->wlanBssEntries[k].dot11Bssid, assoc.dot11Bssid, 6) == 0) {
-                    l.frequency = bss.p->wlanBssEntries[k].ulChCenterFrequency;
+                if (std::memcmp(bss.get()->wlanBssEntries[k].dot11Bssid, assoc.dot11Bssid, 6) == 0) {
+                    l.frequency = bss.get()->wlanBssEntries[k].ulChCenterFrequency;
                     break;
                 }
         }
@@ -94,11 +87,7 @@ namespace os::security {
 
 std::optional<std::uint32_t> provider_health(std::uint32_t provider) {
     using Fn = HRESULT(WINAPI*)(DWORD, DWORD*);
-    static const Fn fn = [] () -> Fn {
-        HMODULE m = ::LoadLibraryExW(L"wscapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!m) return nullptr;  // kept loaded for the life of the process
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, "WscGetSecurityProviderHealth")));
-    }();
+    static const Fn fn = win32::system_function<Fn>(L"wscapi.dll", "WscGetSecurityProviderHealth");
     if (!fn) return std::nullopt;
     DWORD health = 0;
     if (FAILED(fn(provider, &health))) return std::nullopt;

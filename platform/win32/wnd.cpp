@@ -7,6 +7,7 @@
 #include "platform/os/paint.h"
 #include "platform/os/wnd.h"
 #include "platform/win32/dib.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
 namespace os::wnd {
@@ -99,8 +100,7 @@ bool set_timer(Handle w, std::uintptr_t id, std::uint32_t ms) { return ::SetTime
 bool set_coalescable_timer(Handle w, std::uintptr_t id, std::uint32_t ms, std::uint32_t tolerance_ms) {
     // Windows 8 and later; looked up so the program still starts where user32 lacks it
     using Fn = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
-    static const Fn fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetCoalescableTimer")));
+    static const Fn fn = win32::system_function<Fn>(L"user32.dll", "SetCoalescableTimer");
     if (!fn) return set_timer(w, id, ms);
     return fn(hwnd(w), id, ms, nullptr, tolerance_ms) != 0;
 }
@@ -142,13 +142,13 @@ struct Paint::Impl {
 Paint::Paint(Handle w) : impl_(std::make_unique<Impl>()) {
     impl_->w = hwnd(w);
     // the update region's own rectangles, read before BeginPaint empties it
-    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    win32::Gdi<HRGN> rgn(::CreateRectRgn(0, 0, 0, 0));
     bool listed = false;
-    if (rgn && ::GetUpdateRgn(impl_->w, rgn, FALSE) > NULLREGION) {
-        DWORD size = ::GetRegionData(rgn, 0, nullptr);
+    if (rgn && ::GetUpdateRgn(impl_->w, rgn.get(), FALSE) > NULLREGION) {
+        DWORD size = ::GetRegionData(rgn.get(), 0, nullptr);
         std::vector<std::uint8_t> buf(size);
         auto* data = reinterpret_cast<RGNDATA*>(buf.data());
-        if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData(rgn, size, data) == size &&
+        if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData(rgn.get(), size, data) == size &&
             data->rdh.nCount <= 32) {
             auto* r = reinterpret_cast<const RECT*>(data->Buffer);
             for (DWORD i = 0; i < data->rdh.nCount; ++i)
@@ -156,7 +156,6 @@ Paint::Paint(Handle w) : impl_(std::make_unique<Impl>()) {
             listed = true;
         }
     }
-    if (rgn) ::DeleteObject(rgn);
     impl_->dc = ::BeginPaint(impl_->w, &impl_->ps);
     if (!listed) {
         const RECT& r = impl_->ps.rcPaint;
@@ -175,8 +174,9 @@ void Paint::blit(const Area& at, std::span<const std::uint8_t> pixels) {
 
 void draw(Handle w, std::span<const std::uint8_t> small, std::int32_t sw, std::int32_t sh,
           std::span<const Area> keep_out, std::span<const Piece> pieces) {
-    HDC dc = ::GetDC(hwnd(w));
-    if (!dc) return;
+    win32::WindowDC owned(hwnd(w));
+    if (!owned) return;
+    HDC dc = owned.get();
     RECT client{};
     ::GetClientRect(hwnd(w), &client);
     if (sw > 0 && sh > 0 && small.size() >= std::size_t(sw) * std::size_t(sh) * 4) {
@@ -190,7 +190,6 @@ void draw(Handle w, std::span<const std::uint8_t> small, std::int32_t sw, std::i
         ::RestoreDC(dc, saved);
     }
     for (auto& p : pieces) copy_to(dc, p.at, p.pixels);
-    ::ReleaseDC(hwnd(w), dc);
 }
 
 }  // namespace os::wnd

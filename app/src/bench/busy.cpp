@@ -4,13 +4,13 @@
 #include <charconv>
 #include <thread>
 
-#include "platform/os/process.h"
-#include "platform/os/text.h"
 #include "app/src/diag/processes.h"
 #include "app/src/diag/recorders.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/mon/text.h"
 #include "app/src/text/text.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
 
 namespace bench {
 

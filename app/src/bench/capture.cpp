@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/src/text/text.h"
 #include "platform/os/installer_files.h"
 #include "platform/os/text.h"
-#include "app/src/text/text.h"
 
 namespace bench {
 

@@ -40,7 +40,7 @@ public:
     // After the last bytes: the frame times (milliseconds, file order) of the swap chain with the most
     // frames (on a tie the one seen first latest), an empty list when no line held a usable frame time,
     // or why the capture is refused.
-    std::expected<std::vector<double>, CaptureError> finish();
+    [[nodiscard]] std::expected<std::vector<double>, CaptureError> finish();
 
 private:
     struct Chain {
@@ -80,10 +80,10 @@ private:
 };
 
 // The pure entry point over a whole capture's bytes.
-std::expected<std::vector<double>, CaptureError> read_capture(std::string_view bytes, CaptureLimits limits = {});
+[[nodiscard]] std::expected<std::vector<double>, CaptureError> read_capture(std::string_view bytes, CaptureLimits limits = {});
 
 // Streams a capture file in pieces; a file that cannot be opened or read is `not_text`.
-std::expected<std::vector<double>, CaptureError> read_capture_file(const std::filesystem::path& path,
+[[nodiscard]] std::expected<std::vector<double>, CaptureError> read_capture_file(const std::filesystem::path& path,
                                                                    CaptureLimits limits = {});
 
 }  // namespace bench

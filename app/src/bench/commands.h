@@ -4,12 +4,12 @@
 
 namespace bench {
 
-cmd::Answer bench_runs(const cmd::Args& a);    // the runs, newest first
-cmd::Answer bench_label(const cmd::Args& a);   // id, label
-cmd::Answer bench_delete(const cmd::Args& a);  // id
-cmd::Answer bench_games(const cmd::Args& a);   // the 22 catalogue games, running ones first
-cmd::Answer bench_heavy(const cmd::Args& a);   // game: the busy programs around it
-cmd::Answer bench_close(const cmd::Args& a);   // exes, force, game: those still running
-cmd::Answer bench_start(const cmd::Args& a);   // exe, secs, label: the new run
+[[nodiscard]] cmd::Answer bench_runs(const cmd::Args& a);    // the runs, newest first
+[[nodiscard]] cmd::Answer bench_label(const cmd::Args& a);   // id, label
+[[nodiscard]] cmd::Answer bench_delete(const cmd::Args& a);  // id
+[[nodiscard]] cmd::Answer bench_games(const cmd::Args& a);   // the 22 catalogue games, running ones first
+[[nodiscard]] cmd::Answer bench_heavy(const cmd::Args& a);   // game: the busy programs around it
+[[nodiscard]] cmd::Answer bench_close(const cmd::Args& a);   // exes, force, game: those still running
+[[nodiscard]] cmd::Answer bench_start(const cmd::Args& a);   // exe, secs, label: the new run
 
 }  // namespace bench

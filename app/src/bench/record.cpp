@@ -6,22 +6,22 @@
 #include <atomic>
 #include <mutex>
 
-#include "lib/config/config.h"
-#include "platform/os/env.h"
-#include "platform/os/files.h"
-#include "platform/os/installer_files.h"
-#include "platform/os/process.h"
-#include "platform/os/text.h"
-#include "platform/os/walk.h"
-#include "app/src/boost/hex.h"
+#include "app/src/bench/busy.h"
+#include "app/src/bench/stats.h"
 #include "app/src/boost/journal.h"
 #include "app/src/diag/processes.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "app/src/mon/procs.h"
 #include "app/src/text/text.h"
-#include "app/src/bench/busy.h"
-#include "app/src/bench/stats.h"
+#include "lib/config/config.h"
+#include "platform/os/env.h"
+#include "platform/os/files.h"
+#include "platform/os/hex.h"
+#include "platform/os/installer_files.h"
+#include "platform/os/process.h"
+#include "platform/os/text.h"
+#include "platform/os/walk.h"
 
 namespace bench {
 
@@ -77,7 +77,7 @@ std::string random_tag() {
     (void)once;
     unsigned char b[4];
     randombytes_buf(b, sizeof b);
-    return boost::hex(std::string_view(reinterpret_cast<const char*>(b), sizeof b));
+    return os::hex(std::span<const std::uint8_t>(b, sizeof b));
 }
 
 std::optional<std::string> sha256(os::HeldFile& f) {
@@ -94,7 +94,7 @@ std::optional<std::string> sha256(os::HeldFile& f) {
     }
     unsigned char d[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_final(&st, d);
-    return boost::hex(std::string_view(reinterpret_cast<const char*>(d), sizeof d));
+    return os::hex(std::span<const std::uint8_t>(d, sizeof d));
 }
 
 std::vector<std::string> split_pins(std::string_view s) {

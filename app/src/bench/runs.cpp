@@ -5,7 +5,7 @@
 
 #include "lib/config/config.h"
 #include "lib/config/store.h"
-#include "app/src/boost/strict_json.h"
+#include "platform/os/json.h"
 
 namespace bench {
 
@@ -28,10 +28,10 @@ json stats_json(const Stats& s) {
     return j;
 }
 
-using boost::read_float;
-using boost::read_text;
-using boost::read_texts;
-using boost::read_unsigned;
+using os::json::read_float;
+using os::json::read_text;
+using os::json::read_texts;
+using os::json::read_unsigned;
 
 bool read_u32(const json& o, const char* key, std::uint32_t& out) { return read_unsigned(o, key, out, UINT32_MAX); }
 
@@ -99,7 +99,7 @@ bool storable(const Run& r) {
 }
 
 std::optional<std::vector<Run>> parse_store(std::string_view bytes) {
-    auto j = boost::parse_strict(bytes);
+    auto j = os::json::read(bytes);
     if (!j || !j->is_object()) return std::nullopt;
     std::vector<Run> runs;
     auto it = j->find("runs");

@@ -4,9 +4,9 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/engine.h"
-#include "app/src/boost/hex.h"
-#include "app/src/boost/strict_json.h"
 #include "app/src/core/elevated.h"
+#include "platform/os/hex.h"
+#include "platform/os/json.h"
 #include "platform/os/netcard.h"
 #include "platform/os/restore.h"
 #include "platform/os/text.h"
@@ -73,7 +73,7 @@ std::string request_json(const Request& r) {
 }
 
 std::optional<Request> parse_request(std::string_view bytes) {
-    auto j = parse_strict(bytes);
+    auto j = os::json::read(bytes);
     if (!j || !j->is_array() || j->size() != 2) return std::nullopt;
     auto& ops = (*j)[0];
     auto& restore = (*j)[1];
@@ -122,7 +122,7 @@ std::uint32_t admin(std::string_view hex_request) {
     // started while nobody holds the journal's lock (a restore point), it settles what a stopped
     // process left; started by a change in progress, it finds the lock held and leaves the journal alone
     settle_journal();
-    auto bytes = unhex(hex_request);
+    auto bytes = core::elevated::request_of(hex_request);
     if (!bytes) return exit_bad_request;
     auto req = parse_request(*bytes);
     if (!req) return exit_bad_request;
@@ -134,7 +134,7 @@ std::uint32_t admin(std::string_view hex_request) {
     if (req->restore && !os::restore::create_point(restore_description)) code |= bit_no_restore_point;
     std::vector<Edit> all;
     for (auto& op : req->ops) all.insert(all.end(), op.edits.begin(), op.edits.end());
-    if (write_all(all)) return code | bit_write_failed;
+    if (!write_all(all)) return code | bit_write_failed;
 
     bool nic = std::any_of(req->ops.begin(), req->ops.end(), [](const Op& o) { return o.id == "nic"; });
     if (nic && f.wired) {
@@ -147,11 +147,11 @@ std::uint32_t admin(std::string_view hex_request) {
 }
 
 std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore) {
-    auto arg = hex(request_json({ops, restore}));
+    auto arg = os::hex(request_json({ops, restore}));
     constexpr std::string_view mode = "--boost-admin";
     // a request that does not fit a command line is refused here with its own sentence rather than
     // reaching the user as "could not ask for permission"
-    if (arg.size() > max_hex || !core::elevated::fits(mode, arg.size()))
+    if (arg.size() > core::elevated::max_arg || !core::elevated::fits(mode, arg.size()))
         return std::unexpected(AdminError{std::string(core::elevated::text_too_long), std::nullopt, false});
     auto r = core::elevated::run(mode, std::move(arg));
     if (!r) {

@@ -63,7 +63,7 @@ struct AdminError {
 
 // Starts the worker elevated and waits (at most 120 seconds) for its code. Codes with any of their
 // lowest four bits set are errors; so the callers see 0, 16, 32 and 48.
-std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
+[[nodiscard]] std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
 
 inline constexpr std::string_view text_declined = core::elevated::text_declined;
 inline constexpr std::string_view text_cannot_ask = core::elevated::text_cannot_ask;

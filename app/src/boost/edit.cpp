@@ -6,9 +6,9 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/nvdrs.h"
-#include "app/src/boost/strict_json.h"
 #include "app/src/core/write_ahead.h"
 #include "app/src/gpu/change.h"
+#include "platform/os/json.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
 
@@ -92,12 +92,12 @@ std::string windows_refused(const Edit& e, std::uint32_t code) {
     return "Windows would not let Korvelin change " + e.name + " (error " + std::to_string(code) + ").";
 }
 
-std::optional<std::string> write_registry(const Edit& e) {
+std::expected<void, std::string> write_registry(const Edit& e) {
     if (!e.val) {
         auto r = os::reg::remove_value(root_of(e), e.path, e.name);
         // nothing to remove counts as done; a refused removal does not
-        if (!r && !os::not_found(r.error())) return windows_refused(e, r.error().code);
-        return std::nullopt;
+        if (!r && !os::not_found(r.error())) return std::unexpected(windows_refused(e, r.error().code));
+        return {};
     }
     os::reg::Value v;
     if (e.val->is_d()) {
@@ -108,12 +108,12 @@ std::optional<std::string> write_registry(const Edit& e) {
     } else {
         v = os::reg::binary(e.val->b());
     }
-    if (auto r = os::reg::set(root_of(e), e.path, e.name, v); !r) return windows_refused(e, r.error().code);
-    return std::nullopt;
+    if (auto r = os::reg::set(root_of(e), e.path, e.name, v); !r) return std::unexpected(windows_refused(e, r.error().code));
+    return {};
 }
 
-std::optional<std::string> write_driver(const Edit& e) {
-    const std::string failed(driver_failed);
+std::expected<void, std::string> write_driver(const Edit& e) {
+    const auto failed = std::unexpected(std::string(driver_failed));
     auto id = nvidia_id(e.name);
     if (!id.known) return failed;
     if (e.val && !e.val->is_d()) return failed;  // the driver place holds numbers only; nothing is sent
@@ -139,7 +139,7 @@ std::optional<std::string> write_driver(const Edit& e) {
     }
     auto save = DriverSession::function<nvdrs::SaveSettings>(nvdrs::ID_SAVE_SETTINGS);
     if (!save || save(s->session()) != nvdrs::OK) return failed;
-    return std::nullopt;
+    return {};
 }
 
 bool holds_value(const Reading& r, const std::optional<Val>& want) {
@@ -193,7 +193,7 @@ std::optional<Val> read_val(const Edit& e) {
     return r.kind == Reading::value ? r.val : std::nullopt;
 }
 
-std::optional<std::string> write_val(const Edit& e) {
+std::expected<void, std::string> write_val(const Edit& e) {
     auto r = is_driver(e) ? write_driver(e) : write_registry(e);
     core::ahead::step("write");
     return r;
@@ -215,16 +215,16 @@ std::expected<std::vector<Edit>, std::string> originals(const std::vector<Edit>&
     return out;
 }
 
-std::optional<std::string> write_all(const std::vector<Edit>& edits) {
+std::expected<void, std::string> write_all(const std::vector<Edit>& edits) {
     auto orig = originals(edits);
-    if (!orig) return orig.error();
+    if (!orig) return std::unexpected(orig.error());
     auto put_back = [&](std::size_t upto) {
         for (std::size_t i = upto; i-- > 0;) (void)write_val((*orig)[i]);
     };
     for (std::size_t i = 0; i < edits.size(); ++i) {
-        if (auto err = write_val(edits[i])) {
+        if (auto done = write_val(edits[i]); !done) {
             put_back(i);
-            return err;
+            return done;
         }
     }
     // every place must now hold what was written last to it
@@ -234,10 +234,10 @@ std::optional<std::string> write_all(const std::vector<Edit>& edits) {
         if (later) continue;
         if (!holds_value(read_place(edits[i]), edits[i].val)) {
             put_back(edits.size());
-            return "Windows did not keep the change of " + edits[i].name + ".";
+            return std::unexpected("Windows did not keep the change of " + edits[i].name + ".");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 json val_json(const std::optional<Val>& v) {
@@ -269,7 +269,7 @@ std::optional<std::optional<Val>> val_from(const json& j) {
     const std::string& key = first.key();
     const json& v = first.value();
     if (key == "D") {
-        auto n = json_unsigned(v, 0xFFFFFFFFull);
+        auto n = os::json::unsigned_at_most(v, 0xFFFFFFFFull);
         if (!n) return std::nullopt;
         return std::optional<Val>(Val::D(std::uint32_t(*n)));
     }
@@ -282,7 +282,7 @@ std::optional<std::optional<Val>> val_from(const json& j) {
         std::vector<std::uint8_t> bytes;
         bytes.reserve(v.size());
         for (auto& b : v) {
-            auto n = json_unsigned(b, 255);
+            auto n = os::json::unsigned_at_most(b, 255);
             if (!n) return std::nullopt;
             bytes.push_back(std::uint8_t(*n));
         }

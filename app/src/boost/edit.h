@@ -77,17 +77,17 @@ Reading read_place(const Edit& e);
 std::optional<Val> read_val(const Edit& e);
 
 // Makes the place hold the edit's value (nothing: remove it). The error is a sentence for the user.
-std::optional<std::string> write_val(const Edit& e);
+[[nodiscard]] std::expected<void, std::string> write_val(const Edit& e);
 
 // The edits with each value replaced by what its place holds now, for journaling and roll-back. A
 // place that cannot be read exactly is refused with a sentence naming it, because putting back
 // "nothing" there would delete what the user had.
-std::expected<std::vector<Edit>, std::string> originals(const std::vector<Edit>& edits);
+[[nodiscard]] std::expected<std::vector<Edit>, std::string> originals(const std::vector<Edit>& edits);
 
 // Writes the edits in order and checks each place afterwards. On the first failure the edits written
 // before it are put back (last first) and the failure's sentence is answered. Nothing is written when an
 // original cannot be read exactly.
-std::optional<std::string> write_all(const std::vector<Edit>& edits);
+[[nodiscard]] std::expected<void, std::string> write_all(const std::vector<Edit>& edits);
 
 // The driver's answer when a driver place cannot be written.
 inline constexpr std::string_view driver_failed = "NVIDIA's driver would not take the change. Is the NVIDIA driver installed?";

@@ -111,43 +111,43 @@ void unmark(Store& s, const std::string& id) {
 }
 
 // The boost "power": switch plans; nothing when skipped or done, else the error text.
-std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t level, BoostResult& res) {
+std::expected<void, std::string> apply_power(Store& s, const Facts& f, std::uint8_t level, BoostResult& res) {
     Saved entry;
     std::optional<Saved> before;
     auto it = s.boosts.find("power");
     if (it == s.boosts.end()) {
-        if (!f.hp_listed) return std::nullopt;  // this PC hides the plans
+        if (!f.hp_listed) return {};  // this PC hides the plans
         auto active = active_plan();
-        if (active == plan_ultimate) return std::nullopt;  // already on the top plan
-        if (!active) return "Windows did not say which power plan is on.";
+        if (active == plan_ultimate) return {};  // already on the top plan
+        if (!active) return std::unexpected(std::string("Windows did not say which power plan is on."));
         entry.power = *active;
         entry.at = now_secs();
         entry.level = 1;
     } else {
         std::uint8_t wanted = f.on_battery ? 1 : level;
         std::uint8_t journaled = it->second.level == 0 ? 1 : it->second.level;
-        if (wanted == journaled) return std::nullopt;
+        if (wanted == journaled) return {};
         entry = it->second;
         before = it->second;
     }
     // written ahead: the plan that was on before, and below any copy made, reach the journal before
     // the active plan changes
-    auto ahead = [&]() -> std::optional<std::string> {
+    auto ahead = [&]() -> std::expected<void, std::string> {
         Saved marked = entry;
         marked.in_progress = core::ahead::mark(before ? "level" : "apply");
         s.boosts["power"] = marked;
         return save(s);
     };
-    auto failed = [&](std::string text) -> std::optional<std::string> {
+    auto failed = [&](std::string text) -> std::expected<void, std::string> {
         settle_entry(s, "power", before);
-        return text;
+        return std::unexpected(std::move(text));
     };
-    if (auto e = ahead()) {
+    if (auto e = ahead(); !e) {
         if (before)
             s.boosts["power"] = *before;
         else
             s.boosts.erase("power");
-        return *e;
+        return e;
     }
     bool top = false;
     if (level == 2 && !f.on_battery) {
@@ -162,19 +162,19 @@ std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t le
             // the copy's GUID is chosen and journaled before the copy exists
             auto copy = new_plan_guid();
             entry.made = copy;
-            if (auto e = ahead()) return failed(*e);
+            if (auto e = ahead(); !e) return failed(e.error());
             if (duplicate_plan(plan_ultimate, copy))
                 chosen = copy;
             else
                 entry.made.reset();
         }
-        if (chosen && !set_plan(*chosen)) {
+        if (chosen && set_plan(*chosen)) {
             entry.level = 2;
             top = true;
         }
     }
     if (!top) {
-        if (auto err = set_plan(plan_high)) return failed(*err);
+        if (auto done = set_plan(plan_high); !done) return failed(done.error());
         if (entry.made) {
             (void)delete_plan(*entry.made);
             entry.made.reset();
@@ -183,7 +183,7 @@ std::optional<std::string> apply_power(Store& s, const Facts& f, std::uint8_t le
     }
     s.boosts["power"] = entry;
     res.did.push_back("power");
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
     std::vector<Pending> batch;
     // every error answer after the journal may have changed saves it first
     auto fail = [&](std::string text) -> Outcome {
-        if (auto e = save(s)) return std::unexpected(*e);
+        if (auto saved = save(s); !saved) return std::unexpected(saved.error());
         return std::unexpected(std::move(text));
     };
 
@@ -240,7 +240,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
         if (!b) continue;
         auto level = choose_level(req.id, req.level, s);
         if (req.id == "power") {
-            if (auto err = apply_power(s, f, level, res)) return fail(*err);
+            if (auto done = apply_power(s, f, level, res); !done) return fail(done.error());
             continue;
         }
         auto it = s.boosts.find(req.id);
@@ -257,13 +257,13 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
             // written ahead: the originals are in the file before the first place changes
             entry.in_progress = core::ahead::mark("apply");
             s.boosts[req.id] = entry;
-            if (auto e = save(s)) {
+            if (auto e = save(s); !e) {
                 s.boosts.erase(req.id);
-                return std::unexpected(*e);
+                return std::unexpected(e.error());
             }
-            if (auto err = write_all(*edits)) {
+            if (auto done = write_all(*edits); !done) {
                 settle_entry(s, req.id, std::nullopt);
-                return fail(*err);
+                return fail(done.error());
             }
             if (req.id == "mouse") mouse_live();
             unmark(s, req.id);
@@ -306,13 +306,13 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
         Saved before = entry;
         entry.orig = merged;
         entry.in_progress = core::ahead::mark("level");
-        if (auto e = save(s)) {
+        if (auto e = save(s); !e) {
             s.boosts[req.id] = before;
-            return std::unexpected(*e);
+            return std::unexpected(e.error());
         }
-        if (auto err = write_all(writes)) {
+        if (auto done = write_all(writes); !done) {
             settle_entry(s, req.id, before);
-            return fail(*err);
+            return fail(done.error());
         }
         s.boosts[req.id] = relevelled;
         res.did.push_back(req.id);
@@ -334,9 +334,9 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
                     s.boosts.erase(p.id);
             }
         };
-        if (auto e = save(s)) {
+        if (auto e = save(s); !e) {
             restore_batch();
-            return std::unexpected(*e);
+            return std::unexpected(e.error());
         }
         std::vector<Op> ops;
         for (auto& p : batch) ops.push_back({p.id, p.edits});
@@ -363,7 +363,7 @@ Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::
             s.boosts[p.id] = done;
         }
     }
-    if (auto e = save(s)) return std::unexpected(*e);
+    if (auto saved = save(s); !saved) return std::unexpected(saved.error());
     return res;
 }
 
@@ -391,7 +391,7 @@ Outcome revert(const std::vector<std::string>& ids) {
             marked = true;
         }
     if (marked)
-        if (auto e = save(s)) return std::unexpected(*e);
+        if (auto e = save(s); !e) return std::unexpected(e.error());
 
     for (auto& id : ids) {
         auto it = s.boosts.find(id);
@@ -407,8 +407,8 @@ Outcome revert(const std::vector<std::string>& ids) {
                 batch.push_back({id, entry.orig});
                 continue;
             }
-            if (auto err = write_all(entry.orig)) {
-                errors.push_back(*err);
+            if (auto done = write_all(entry.orig); !done) {
+                errors.push_back(done.error());
                 settle_entry(s, id, std::nullopt);
                 continue;
             }
@@ -422,12 +422,12 @@ Outcome revert(const std::vector<std::string>& ids) {
         std::string target(plan_balanced);
         if (std::find(listed.begin(), listed.end(), *entry.power) != listed.end() && entry.power != entry.made)
             target = *entry.power;
-        if (auto err = set_plan(target)) {
-            errors.push_back(*err);
+        if (auto done = set_plan(target); !done) {
+            errors.push_back(done.error());
             settle_entry(s, id, std::nullopt);
             continue;
         }
-        if (entry.made) (void)delete_plan(*entry.made);
+        if (entry.made) (void)delete_plan(*entry.made);  // a copy Windows keeps is harmless
         s.boosts.erase(it);
         res.did.push_back(id);
     }
@@ -506,7 +506,7 @@ Outcome revert(const std::vector<std::string>& ids) {
         }
     }
 
-    if (auto e = save(s)) return std::unexpected(*e);
+    if (auto saved = save(s); !saved) return std::unexpected(saved.error());
     if (!errors.empty()) {
         std::string text;
         for (auto& e : errors) text += (text.empty() ? "" : " ") + e;

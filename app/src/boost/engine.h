@@ -32,12 +32,12 @@ std::string result_json(const BoostResult& r);
 
 using Outcome = std::expected<BoostResult, std::string>;
 
-Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::string>& picks);
-Outcome apply_ids(const std::vector<std::string>& ids, const std::vector<std::string>& picks,
+[[nodiscard]] Outcome apply(const std::vector<BoostRequest>& requests, const std::vector<std::string>& picks);
+[[nodiscard]] Outcome apply_ids(const std::vector<std::string>& ids, const std::vector<std::string>& picks,
                   std::optional<std::uint8_t> level);
 // Goes on after a failure; the boosts that could not be put back stay journaled and are named in the
 // error, which comes after the journal was saved with the ones that were.
-Outcome revert(const std::vector<std::string>& ids);
+[[nodiscard]] Outcome revert(const std::vector<std::string>& ids);
 
 // Changes left half-way by a process that stopped (entries and the Korv Mode record marked in progress,
 // see core/write_ahead.h), settled by reading their places: a boost whose places hold anything but their

@@ -2,17 +2,23 @@
 
 #include <chrono>
 
-#include "app/src/boost/strict_json.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 
 namespace boost {
 
 namespace {
 
 constexpr std::string_view file_name = "boosts.json";
+
+using os::json::read_bool;
+using os::json::read_opt_text;
+using os::json::read_text;
+using os::json::read_texts;
+using os::json::read_unsigned;
 
 json opt_text(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
 
@@ -90,7 +96,9 @@ std::string journal_text(const Store& s) {
 
 std::optional<Store> parse_journal(std::string_view text) {
     // an id given twice under "boosts" is not an error: the later entry wins
-    auto j = parse_strict(text, "boosts");
+    auto j = os::json::read(text, {.may_repeat = [](os::json::Where where, std::string_view) {
+                                         return where.size() == 1 && where[0] == "boosts";
+                                     }});
     if (!j || !j->is_object()) return std::nullopt;
     Store s;
     if (auto it = j->find("boosts"); it != j->end()) {
@@ -120,11 +128,11 @@ bool journal_damaged() {
     return text && !parse_journal(*text);
 }
 
-std::optional<std::string> save(const Store& s) {
+std::expected<void, std::string> save(const Store& s) {
     auto readable = [](std::string_view old) { return parse_journal(old).has_value(); };
-    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return r.error().text();
+    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return std::unexpected(r.error().text());
     core::ahead::step("save");
-    return std::nullopt;
+    return {};
 }
 
 bool has_marks(const Store& s) {

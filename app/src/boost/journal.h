@@ -4,6 +4,7 @@
 // every load-change-save sequence runs under JournalLock.
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -60,7 +61,7 @@ Store load();
 bool journal_damaged();
 // Pretty JSON through a temporary file and one replacing rename; a damaged file is first moved aside to
 // "boosts.json.bad-<unix seconds>". The error is the system's text.
-std::optional<std::string> save(const Store& s);
+[[nodiscard]] std::expected<void, std::string> save(const Store& s);
 
 // A sentence for the page when the journal could not be read, now or earlier (a kept-aside copy exists);
 // "" otherwise.

@@ -50,25 +50,25 @@ std::optional<std::string> active_plan() {
     return guid_text(*g);
 }
 
-std::optional<std::string> set_plan(std::string_view guid) {
+std::expected<void, std::string> set_plan(std::string_view guid) {
     auto g = parse_guid(guid);
-    if (!g) return "Unknown power plan";
+    if (!g) return std::unexpected(std::string("Unknown power plan"));
     auto st = os::power::set_active_scheme(*g);
     core::ahead::step("write");
-    if (st) return "Windows would not switch the power plan (error " + std::to_string(st) + ").";
-    return std::nullopt;
+    if (st) return std::unexpected("Windows would not switch the power plan (error " + std::to_string(st) + ").");
+    return {};
 }
 
-std::optional<std::string> delete_plan(std::string_view guid) {
+std::expected<void, std::string> delete_plan(std::string_view guid) {
     auto g = parse_guid(guid);
     // compared as GUIDs, so no spelling of Windows' own plans gets through
     for (auto own : {plan_balanced, plan_high, plan_ultimate, plan_saver})
-        if ((g && *g == *parse_guid(own)) || guid == own) return "That plan belongs to Windows.";
-    if (!g) return "Unknown power plan";
+        if ((g && *g == *parse_guid(own)) || guid == own) return std::unexpected(std::string("That plan belongs to Windows."));
+    if (!g) return std::unexpected(std::string("Unknown power plan"));
     auto st = os::power::delete_scheme(*g);
     core::ahead::step("write");
-    if (st) return "Windows would not remove the power plan (error " + std::to_string(st) + ").";
-    return std::nullopt;
+    if (st) return std::unexpected("Windows would not remove the power plan (error " + std::to_string(st) + ").");
+    return {};
 }
 
 std::string new_plan_guid() {

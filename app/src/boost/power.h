@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +28,13 @@ std::vector<std::string> plans();
 std::optional<std::string> active_plan();
 
 // Errors: "Unknown power plan", "Windows would not switch the power plan (error {code})."
-std::optional<std::string> set_plan(std::string_view guid);
+[[nodiscard]] std::expected<void, std::string> set_plan(std::string_view guid);
 // Windows' four plans, whatever the case of the text, are refused with "That plan belongs to Windows.".
-std::optional<std::string> delete_plan(std::string_view guid);
+[[nodiscard]] std::expected<void, std::string> delete_plan(std::string_view guid);
 // A new random plan GUID (version 4), for a copy about to be made.
 std::string new_plan_guid();
 // A copy of a plan under the GUID `copy` (PowerDuplicateScheme): true when it was made; `status` gets
 // the Windows status.
-bool duplicate_plan(std::string_view guid, std::string_view copy, std::uint32_t* status = nullptr);
+[[nodiscard]] bool duplicate_plan(std::string_view guid, std::string_view copy, std::uint32_t* status = nullptr);
 
 }  // namespace boost

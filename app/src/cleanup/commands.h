@@ -5,8 +5,8 @@
 namespace cleanup {
 
 // scan_clean: no arguments → CleanScan.
-cmd::Answer scan_clean(const cmd::Args& a);
+[[nodiscard]] cmd::Answer scan_clean(const cmd::Args& a);
 // do_clean {ids: list of texts} → CleanSum of everything cleared.
-cmd::Answer do_clean(const cmd::Args& a);
+[[nodiscard]] cmd::Answer do_clean(const cmd::Args& a);
 
 }  // namespace cleanup

@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 
@@ -35,6 +36,10 @@ T unsigned_of(const Args& a, std::string_view key, const json& v, std::string_vi
 }
 
 }  // namespace
+
+std::string unexpected_failure(std::string_view what) {
+    return "Korvelin ran into an unexpected problem and stopped this (" + std::string(what) + "). Please try again.";
+}
 
 std::string describe(const json& v) {
     switch (v.type()) {
@@ -137,6 +142,9 @@ void answer(Call& call, const Command& c) {
             a = c.work(args);
         } catch (const ArgError& e) {
             a = std::unexpected(arg_error(e.key, c.name, e.reason));
+        } catch (const std::exception& e) {
+            // whatever a command lets escape, on whichever thread: one answer, and the pool keeps serving
+            a = std::unexpected(unexpected_failure(e.what()));
         }
     }
     call.respond(std::move(a));
@@ -157,8 +165,6 @@ Runtime& runtime() {
 void post_worker(std::function<void()> fn) { asio::post(runtime().workers, std::move(fn)); }
 
 void post_blocking(std::function<void()> fn) { asio::post(runtime().blocking, std::move(fn)); }
-
-std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 bool invoke_handler(Call& call, std::span<const Command> commands) {
     const Command* hit = nullptr;

@@ -1,6 +1,6 @@
 // The road of one command: the page sends a name and one JSON object of named arguments; the
 // dispatcher finds the name in the compiled-in table, reads the arguments, runs the work on the right
-// thread and answers with one compact JSON value or one error text.
+// thread and answers with one compact JSON value or one error text. No exception leaves a command.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -88,14 +88,15 @@ bool invoke_handler(Call& call);
 // The same over another table (tests).
 bool invoke_handler(Call& call, std::span<const Command> commands);
 
-// The framework's rejection text for a name that is not in the table.
-std::string not_found(std::string_view name);
-
 // The shared async runtime: started on first use, lives until the process ends.
 void post_worker(std::function<void()> fn);
 void post_blocking(std::function<void()> fn);
 
 // The JSON form of the kind of a value, as the argument errors name it: string "x", integer `5`, ...
 std::string describe(const json& v);
+
+// The answer of a command that let an exception out (`what` is its text). Every kind of command is
+// answered so, on the window thread and on both pools, and the next call is served as usual.
+std::string unexpected_failure(std::string_view what);
 
 }  // namespace cmd

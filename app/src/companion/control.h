@@ -26,9 +26,9 @@ std::vector<std::string> narvo_args(bool preview);
 
 // Starts Narvo.exe beside the running program without waiting for it; the companion's own single
 // instance decides what a second start does. Errors: NARVO_MISSING, or the system's text of the start.
-std::expected<void, std::string> launch_narvo(bool preview);
+[[nodiscard]] std::expected<void, std::string> launch_narvo(bool preview);
 // The same beside `program` (the path of the running executable; tests give another).
-std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview);
+[[nodiscard]] std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview);
 
 // Waits until the companion's window exists, at most `limit` (a companion that ends at once, with one
 // screen only or handing over to a running one, is not waited for past it).

@@ -44,6 +44,6 @@ nlohmann::ordered_json config_json(const config::Config& c);
 // leaves the previous files whole; then replaces the pictures in field order and narvo.json, each
 // atomically, and only then tells a running companion to reload. The error is one sentence, or the
 // system's text of a failed folder creation or write.
-std::expected<void, std::string> save_look(const config::Config& cfg, const Art& art);
+[[nodiscard]] std::expected<void, std::string> save_look(const config::Config& cfg, const Art& art);
 
 }  // namespace companion

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/os/env.h"
+#include "platform/os/hex.h"
 
 namespace core::elevated {
 
@@ -28,6 +29,11 @@ std::filesystem::path exe() {
 }
 
 }  // namespace
+
+std::optional<std::string> request_of(std::string_view arg) {
+    if (arg.size() > max_arg) return std::nullopt;
+    return os::unhex(arg);
+}
 
 bool fits(std::string_view mode, std::size_t arg_size) {
     // the path counted in UTF-8 bytes, never fewer than its UTF-16 units; two quotes and two blanks

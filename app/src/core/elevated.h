@@ -14,13 +14,19 @@
 
 namespace core::elevated {
 
+// The longest argument a worker takes: the request as two hexadecimal digits per byte.
+inline constexpr std::size_t max_arg = 64000;
+// The request a worker was started with, from its argument; nothing when the argument is longer than
+// max_arg or is not pairs of hexadecimal digits (either case).
+[[nodiscard]] std::optional<std::string> request_of(std::string_view arg);
+
 // Whether `"<exe>" <mode> <argument of arg_size characters>` fits one Windows command line (at most
 // 32,767 UTF-16 units with its final NUL).
-bool fits(std::string_view mode, std::size_t arg_size);
+[[nodiscard]] bool fits(std::string_view mode, std::size_t arg_size);
 
 // Starts the worker and waits for it. A declined prompt is the error CANCELLED (1223); a worker still
 // running at the time limit is ended and answers finished = false.
-os::Result<os::proc::Exit> run(std::string_view mode, std::string arg);
+[[nodiscard]] os::Result<os::proc::Exit> run(std::string_view mode, std::string arg);
 
 // The sentences both callers give.
 inline constexpr std::string_view text_declined = "Nothing was changed, because Windows did not get permission.";

@@ -2,6 +2,7 @@
 
 #include "lib/config/config.h"
 #include "lib/config/store.h"
+#include "platform/os/json.h"
 
 namespace core {
 
@@ -24,7 +25,7 @@ bool take(Prefs& p, std::size_t i, const store::json& v) {
 }  // namespace
 
 std::optional<Prefs> parse_prefs(std::string_view text) {
-    auto j = store::parse(text, MAX_DEPTH);
+    auto j = os::json::read(text, {.max_depth = MAX_DEPTH, .may_repeat = os::json::nested_repeat});
     if (!j) return std::nullopt;
     Prefs p;
     if (j->is_array()) {
@@ -33,7 +34,7 @@ std::optional<Prefs> parse_prefs(std::string_view text) {
             if (!take(p, i, (*j)[i])) return std::nullopt;
         return p;
     }
-    if (!j->is_object() || store::has_duplicate_top_keys(text)) return std::nullopt;
+    if (!j->is_object()) return std::nullopt;
     if (auto it = j->find("mute"); it != j->end() && !take(p, 0, *it)) return std::nullopt;
     if (auto it = j->find("pc"); it != j->end()) take(p, 1, *it);
     return p;

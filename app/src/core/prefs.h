@@ -27,6 +27,6 @@ std::string prefs_text(const Prefs& p);
 // app.json from the data folder; the defaults when it is missing or unreadable. Never fails.
 Prefs load_prefs();
 // Replaces app.json atomically (the data folder created first); the error is the system's text.
-std::expected<void, std::string> save_prefs(const Prefs& p);
+[[nodiscard]] std::expected<void, std::string> save_prefs(const Prefs& p);
 
 }  // namespace core

@@ -4,8 +4,8 @@
 
 namespace diag {
 
-cmd::Answer diagnose(const cmd::Args& a);           // the Report as compact JSON
-cmd::Answer cmd_recorders_running(const cmd::Args& a);
-cmd::Answer cmd_recorders_close(const cmd::Args& a);  // names: list of texts, force: bool
+[[nodiscard]] cmd::Answer diagnose(const cmd::Args& a);           // the Report as compact JSON
+[[nodiscard]] cmd::Answer cmd_recorders_running(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_recorders_close(const cmd::Args& a);  // names: list of texts, force: bool
 
 }  // namespace diag

@@ -13,7 +13,7 @@ namespace diag {
 // once, in the order the process list first shows them. Process names are cleaned as Windows text and
 // lower-cased with the full Unicode rules before the byte-exact comparison. A process list that cannot
 // be taken is an error, never "nothing running".
-os::Result<std::vector<std::string>> find_processes(std::span<const std::string_view> names);
-os::Result<std::vector<std::string>> find_processes(const std::vector<std::string>& names);
+[[nodiscard]] os::Result<std::vector<std::string>> find_processes(std::span<const std::string_view> names);
+[[nodiscard]] os::Result<std::vector<std::string>> find_processes(const std::vector<std::string>& names);
 
 }  // namespace diag

@@ -25,7 +25,7 @@ inline constexpr std::string_view no_process_list =
     "moment.";
 
 // One element per display name, with the first of its running executables in table order.
-std::expected<std::vector<RunningRecorder>, std::string> recorders_running();
+[[nodiscard]] std::expected<std::vector<RunningRecorder>, std::string> recorders_running();
 
 // The table executables of the given display names, in table order (unknown names are ignored).
 std::vector<std::string_view> kill_list(const std::vector<std::string>& names);
@@ -35,9 +35,9 @@ std::vector<std::string> taskkill_args(std::string_view exe, bool force);
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 // Runs taskkill for each executable of the display names, waits 900 ms and answers the display names
 // still running, each once in table order.
-std::expected<std::vector<std::string>, std::string> recorders_close(const std::vector<std::string>& names, bool force,
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> recorders_close(const std::vector<std::string>& names, bool force,
                                                                      const Sleeper& sleep);
-std::expected<std::vector<std::string>, std::string> recorders_close(const std::vector<std::string>& names,
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> recorders_close(const std::vector<std::string>& names,
                                                                      bool force);
 
 nlohmann::ordered_json to_json(const RunningRecorder& r);

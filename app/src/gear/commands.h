@@ -7,6 +7,6 @@ namespace gear {
 
 // {"mice", "keyboards", "audio"}, each a list of {"name", "brand", "app", "vid", "pid", "link"}.
 nlohmann::ordered_json to_json(const Devices& d);
-cmd::Answer cmd_gear(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_gear(const cmd::Args& a);
 
 }  // namespace gear

@@ -151,14 +151,14 @@ std::expected<void, std::string> change(std::string_view game_id, const std::opt
 
     if (ops.empty()) {
         put(st, game, after);
-        if (auto e = save(st)) return std::unexpected(*e);
+        if (auto saved = save(st); !saved) return std::unexpected(saved.error());
         return {};
     }
 
     // written ahead: if the program stops from here on, the union puts back whatever the worker did
     st.pending[game] = Pending{before, after, ops, boost::now_secs()};
     st.games[game] = merged(before, after);
-    if (auto e = save(st)) return std::unexpected(*e);
+    if (auto saved = save(st); !saved) return std::unexpected(saved.error());
 
     auto r = run_admin(ops);
     std::expected<void, std::string> answer;
@@ -176,7 +176,7 @@ std::expected<void, std::string> change(std::string_view game_id, const std::opt
         if (what == Seen::mixed)
             answer = std::unexpected(unfinished_text + " What it may have changed is recorded, so you can put it back.");
     }
-    if (auto e = save(st)) return std::unexpected(*e);
+    if (auto saved = save(st); !saved) return std::unexpected(saved.error());
     return answer;
 }
 
@@ -232,8 +232,8 @@ Undone restore_all() {
             st.pending[id] = Pending{st.games.at(id), std::nullopt, group, boost::now_secs()};
             ops.insert(ops.end(), group.begin(), group.end());
         }
-        if (auto e = save(st)) {
-            out.error = *e;
+        if (auto saved = save(st); !saved) {
+            out.error = saved.error();
             return out;
         }
         auto r = run_admin(ops);
@@ -248,13 +248,13 @@ Undone restore_all() {
         if (!r) {
             out.error = r.error().unfinished ? unfinished_text + " Some games may not be back yet; put them back again."
                                              : r.error().text;
-            if (auto e = save(st)) out.error = *out.error + " " + *e;
+            if (auto saved = save(st); !saved) out.error = *out.error + " " + saved.error();
             return out;
         }
     }
     out.games += st.games.size();  // the rest had nothing to put back, or are not in the catalogue
     st.games.clear();
-    if (auto e = save(st)) out.error = *e;
+    if (auto saved = save(st); !saved) out.error = saved.error();
     return out;
 }
 

@@ -48,12 +48,12 @@ Rec follow_renames(const Session& s, const games::Game& g, const Rec& r);
 // One change of a game's profiles: `after` is the game's new record (nothing: the game goes off),
 // `ops` what the worker must do for it (none: only the journal changes). Nothing on success, else the
 // sentence for the user. Takes the lock.
-std::expected<void, std::string> change(std::string_view game, const std::optional<Rec>& after,
+[[nodiscard]] std::expected<void, std::string> change(std::string_view game, const std::optional<Rec>& after,
                                         const std::vector<Op>& ops);
 
 // Puts the game's profiles back exactly as they were and removes its record (renamed and deleted
 // profiles followed). Nothing when the game has no record. Takes the lock; opens its own session.
-std::expected<void, std::string> restore_game(std::string_view game);
+[[nodiscard]] std::expected<void, std::string> restore_game(std::string_view game);
 
 // Undo everything's part: every game of the journal put back. `games` counts the games removed from the
 // journal (on full success every game it held, also one no longer in the catalogue); `error` is the

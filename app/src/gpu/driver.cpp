@@ -232,7 +232,7 @@ std::expected<void, std::string> create_profile(const Session& s, std::string_vi
             put_name(exe, app->name);
             st = add(s.handle(), p, app.get());
         }
-        if (auto e = status_text("add the game to its profile", st)) return std::unexpected(*e);
+        if (auto ok = driver_status("add the game to its profile", st); !ok) return ok;
     }
     return {};
 }
@@ -244,21 +244,17 @@ std::expected<void, std::string> delete_profile(const Session& s, std::string_vi
     if (!info || info->predefined)
         return std::unexpected(std::string("That is one of NVIDIA's own profiles, so Korvelin will not delete it."));
     auto del = fn<nvdrs::DeleteProfile>(nvdrs::ID_DELETE_PROFILE);
-    if (auto e = status_text("delete the profile", del ? del(s.handle(), *p) : nvdrs::NO_IMPLEMENTATION))
-        return std::unexpected(*e);
-    return {};
+    return driver_status("delete the profile", del ? del(s.handle(), *p) : nvdrs::NO_IMPLEMENTATION);
 }
 
 std::expected<void, std::string> save_settings(const Session& s) {
     auto save = fn<nvdrs::SaveSettings>(nvdrs::ID_SAVE_SETTINGS);
-    if (auto e = status_text("save the settings", save ? save(s.handle()) : nvdrs::NO_IMPLEMENTATION))
-        return std::unexpected(*e);
-    return {};
+    return driver_status("save the settings", save ? save(s.handle()) : nvdrs::NO_IMPLEMENTATION);
 }
 
-std::optional<std::string> status_text(std::string_view what, Status status) {
-    if (status == nvdrs::OK) return std::nullopt;
-    return "NVIDIA's driver would not " + std::string(what) + " (error " + std::to_string(status) + ").";
+std::expected<void, std::string> driver_status(std::string_view what, Status status) {
+    if (status == nvdrs::OK) return {};
+    return std::unexpected("NVIDIA's driver would not " + std::string(what) + " (error " + std::to_string(status) + ").");
 }
 
 }  // namespace gpu

@@ -63,7 +63,7 @@ std::string from_wide(const std::uint16_t* units);
 // The profile the driver matches to the name, or nothing.
 std::optional<Profile> find_profile(const Session& s, std::string_view name);
 // As find_profile; absence is "NVIDIA's driver could not find the profile {name}."
-std::expected<Profile, std::string> profile(const Session& s, std::string_view name);
+[[nodiscard]] std::expected<Profile, std::string> profile(const Session& s, std::string_view name);
 // NVIDIA's base profile (the one the boosts change), or nothing.
 std::optional<Profile> base_profile(const Session& s);
 // The driver's current global profile (NvAPI_DRS_GetCurrentGlobalProfile), or nothing.
@@ -98,7 +98,7 @@ State current_state(const Session& s, std::string_view profile_name, std::uint32
 // The names of the profiles that hold any of the game's executables, in the order first found, each
 // once; possibly empty. An error sentence when no profile was found and the driver called some
 // executable ambiguous, or could not be asked.
-std::expected<std::vector<std::string>, std::string> game_profiles(const Session& s, const games::Game& g);
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> game_profiles(const Session& s, const games::Game& g);
 
 // A new profile with this name holding these executables, in their order. Not saved.
 [[nodiscard]] std::expected<void, std::string> create_profile(const Session& s, std::string_view name,
@@ -108,8 +108,8 @@ std::expected<std::vector<std::string>, std::string> game_profiles(const Session
 // Writes the session's changes to the driver's store.
 [[nodiscard]] std::expected<void, std::string> save_settings(const Session& s);
 
-// Nothing for status 0; else "NVIDIA's driver would not {what} (error {status})."
-std::optional<std::string> status_text(std::string_view what, Status status);
+// Fine for status 0; else the error "NVIDIA's driver would not {what} (error {status})."
+[[nodiscard]] std::expected<void, std::string> driver_status(std::string_view what, Status status);
 
 inline constexpr std::string_view text_no_driver = "NVIDIA's driver did not answer. Is the NVIDIA driver installed?";
 

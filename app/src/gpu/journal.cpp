@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/src/boost/strict_json.h"
 #include "app/src/games/catalogue.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
+#include "platform/os/json.h"
 
 namespace gpu {
 
@@ -51,7 +51,7 @@ json pending_json(const Pending& p) {
 std::optional<Prof> prof_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Prof p;
-    if (!boost::read_text(j, "name", p.name) || !boost::read_bool(j, "created", p.created)) return std::nullopt;
+    if (!os::json::read_text(j, "name", p.name) || !os::json::read_bool(j, "created", p.created)) return std::nullopt;
     if (auto it = j.find("orig"); it != j.end()) {
         auto orig = state_pairs_from(*it);
         if (!orig) return std::nullopt;
@@ -71,8 +71,8 @@ std::optional<Rec> rec_from(const json& j) {
             r.profiles.push_back(std::move(*p));
         }
     }
-    if (!boost::read_opt_unsigned(j, "vsync", r.vsync, 0xFFFFFFFFull) ||
-        !boost::read_opt_unsigned(j, "cap", r.cap, 0xFFFFFFFFull) || !boost::read_unsigned(j, "at", r.at, ~0ull))
+    if (!os::json::read_opt_unsigned(j, "vsync", r.vsync, 0xFFFFFFFFull) ||
+        !os::json::read_opt_unsigned(j, "cap", r.cap, 0xFFFFFFFFull) || !os::json::read_unsigned(j, "at", r.at, ~0ull))
         return std::nullopt;
     return r;
 }
@@ -88,7 +88,7 @@ std::optional<Pending> pending_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Pending p;
     if (!read_opt_rec(j, "before", p.before) || !read_opt_rec(j, "after", p.after) ||
-        !boost::read_unsigned(j, "since", p.since, ~0ull))
+        !os::json::read_unsigned(j, "since", p.since, ~0ull))
         return std::nullopt;
     if (auto it = j.find("ops"); it != j.end()) {
         if (!it->is_array()) return std::nullopt;
@@ -148,7 +148,7 @@ std::string journal_text(const Store& s) {
 }
 
 std::optional<Store> parse_journal(std::string_view bytes) {
-    auto j = boost::parse_strict(bytes);
+    auto j = os::json::read(bytes);
     if (!j || !j->is_object()) return std::nullopt;
     Store s;
     if (!read_map(*j, "games", s.games, rec_from) || !read_map(*j, "pending", s.pending, pending_from))
@@ -177,10 +177,10 @@ std::optional<std::string> take_note() {
     return std::exchange(n.text, std::nullopt);
 }
 
-std::optional<std::string> save(const Store& s) {
+std::expected<void, std::string> save(const Store& s) {
     auto readable = [](std::string_view old) { return parse_journal(old).has_value(); };
-    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return r.error().text();
-    return std::nullopt;
+    if (auto r = store::save(folder(), file_name, journal_text(s), readable); !r) return std::unexpected(r.error().text());
+    return {};
 }
 
 Rec merged(const std::optional<Rec>& before, const std::optional<Rec>& after) {

@@ -9,6 +9,7 @@
 // half-way is settled later by reading the driver (change.h).
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -72,7 +73,7 @@ std::optional<std::string> take_note();
 // Writes the whole journal through "gpu.json.tmp" and one replacing rename (creating the data folder);
 // the error is the system's text, "<message> (os error N)". A damaged gpu.json found at that moment is
 // kept aside first.
-[[nodiscard]] std::optional<std::string> save(const Store& s);
+[[nodiscard]] std::expected<void, std::string> save(const Store& s);
 
 // The union of a record before and after a change: every profile of either; for a profile in both,
 // the earlier originals and the later ones for settings the earlier did not hold; VSync and cap as

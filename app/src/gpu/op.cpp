@@ -1,6 +1,6 @@
 #include "app/src/gpu/op.h"
+#include "platform/os/json.h"
 
-#include "app/src/boost/strict_json.h"
 
 namespace gpu {
 
@@ -61,7 +61,7 @@ std::string request_json(const std::vector<Op>& ops) {
 }
 
 std::optional<std::vector<Op>> parse_request(std::string_view bytes) {
-    auto j = boost::parse_strict(bytes);
+    auto j = os::json::read(bytes);
     if (!j || !j->is_array()) return std::nullopt;
     std::vector<Op> out;
     for (auto& e : *j) {

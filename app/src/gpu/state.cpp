@@ -1,13 +1,13 @@
 #include "app/src/gpu/state.h"
+#include "platform/os/json.h"
 
-#include "app/src/boost/strict_json.h"
 
 namespace gpu {
 
 namespace {
 
 std::optional<std::uint32_t> u32(const json& j) {
-    auto n = boost::json_unsigned(j, 0xFFFFFFFFull);
+    auto n = os::json::unsigned_at_most(j, 0xFFFFFFFFull);
     if (!n) return std::nullopt;
     return std::uint32_t(*n);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/src/boost/hex.h"
 #include "app/src/core/elevated.h"
 #include "app/src/games/catalogue.h"
 #include "app/src/gpu/settings.h"
 #include "lib/config/store.h"
+#include "platform/os/hex.h"
 
 namespace gpu {
 
@@ -47,40 +47,37 @@ bool recorded(const Store& journal, const Op& op) {
 
 // Carries out one operation in the session; the first failing call's sentence (which goes nowhere but
 // tells a reader of the code what failed).
-std::optional<std::string> apply(const Session& s, const Op& op) {
-    if (auto* d = op.del()) {
-        auto r = delete_profile(s, d->profile);
-        return r ? std::nullopt : std::optional(r.error());
-    }
+std::expected<void, std::string> apply(const Session& s, const Op& op) {
+    if (auto* d = op.del()) return delete_profile(s, d->profile);
     auto& set = *op.set();
     auto* g = games::find(set.game);
     if (set.create) {
-        if (auto r = create_profile(s, set.profile, g->exes); !r) return r.error();
+        if (auto r = create_profile(s, set.profile, g->exes); !r) return r;
     }
     for (auto& [id, value] : set.set) {
         auto p = profile(s, set.profile);
-        if (!p) return p.error();
-        if (auto e = status_text("take the setting", set_setting(s, *p, id, value))) return e;
+        if (!p) return std::unexpected(p.error());
+        if (auto ok = driver_status("take the setting", set_setting(s, *p, id, value)); !ok) return ok;
     }
     for (auto& [id, state] : set.restore) {
         auto p = profile(s, set.profile);
         if (!p) {
-            if (set.set.empty()) return std::nullopt;  // the profile is gone: nothing left to put back
-            return p.error();
+            if (set.set.empty()) return {};  // the profile is gone: nothing left to put back
+            return std::unexpected(p.error());
         }
-        std::optional<std::string> e;
+        std::expected<void, std::string> done;
         switch (state.kind) {
             case State::unset: {
                 auto st = delete_setting(s, *p, id);
-                if (st != nvdrs::SETTING_NOT_FOUND) e = status_text("remove the setting", st);
+                if (st != nvdrs::SETTING_NOT_FOUND) done = driver_status("remove the setting", st);
                 break;
             }
-            case State::predef: e = status_text("put NVIDIA's setting back", restore_default(s, *p, id)); break;
-            case State::user: e = status_text("put the setting back", set_setting(s, *p, id, state.value)); break;
+            case State::predef: done = driver_status("put NVIDIA's setting back", restore_default(s, *p, id)); break;
+            case State::user: done = driver_status("put the setting back", set_setting(s, *p, id, state.value)); break;
         }
-        if (e) return e;
+        if (!done) return done;
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ std::optional<Store> journal_for_check() {
 }
 
 std::uint32_t admin(std::string_view hex_request) {
-    auto bytes = boost::unhex(hex_request);
+    auto bytes = core::elevated::request_of(hex_request);
     if (!bytes) return exit_bad_request;
     auto ops = parse_request(*bytes);
     if (!ops) return exit_bad_request;
@@ -117,19 +114,19 @@ std::uint32_t admin(std::string_view hex_request) {
     auto journal = journal_for_check();
     if (!allowed(*s, *ops, journal ? &*journal : nullptr)) return exit_refused;
     for (auto& op : *ops)
-        if (apply(*s, op)) return exit_driver;  // the session closes unsaved: the store keeps nothing of this run
+        if (!apply(*s, op)) return exit_driver;  // the session closes unsaved: the store keeps nothing of this run
     if (!save_settings(*s)) return exit_driver;
     return exit_done;
 }
 
 bool fits_command_line(const std::vector<Op>& ops) {
     auto hex_size = request_json(ops).size() * 2;
-    return hex_size <= boost::max_hex && core::elevated::fits(mode, hex_size);
+    return hex_size <= core::elevated::max_arg && core::elevated::fits(mode, hex_size);
 }
 
 std::expected<void, AdminError> run_admin(const std::vector<Op>& ops) {
     if (!fits_command_line(ops)) return std::unexpected(AdminError{std::string(text_too_long), false, std::nullopt});
-    auto r = core::elevated::run(mode, boost::hex(request_json(ops)));
+    auto r = core::elevated::run(mode, os::hex(request_json(ops)));
     if (!r) {
         if (r.error().code == os::CANCELLED) return std::unexpected(AdminError{std::string(text_declined), false, std::nullopt});
         return std::unexpected(AdminError{std::string(text_cannot_ask), false, std::nullopt});

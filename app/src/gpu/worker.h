@@ -59,7 +59,7 @@ bool fits_command_line(const std::vector<Op>& ops);
 // permission.", no prompt "Windows could not ask for permission.", exit 2 "Korvelin's safety check
 // stopped that change. Nothing was changed.", any other code "NVIDIA's driver would not take the change.
 // Nothing was changed.", a list too long for a command line its own sentence (nothing is started).
-std::expected<void, AdminError> run_admin(const std::vector<Op>& ops);
+[[nodiscard]] std::expected<void, AdminError> run_admin(const std::vector<Op>& ops);
 
 inline constexpr std::string_view text_declined = core::elevated::text_declined;
 inline constexpr std::string_view text_cannot_ask = core::elevated::text_cannot_ask;

@@ -6,7 +6,7 @@ namespace korv_mode {
 
 cmd::Answer cmd_korv_set(const cmd::Args& a) {
     auto pick = a.texts("pick");
-    if (auto e = set_picks(pick)) return std::unexpected(*e);
+    if (auto done = set_picks(pick); !done) return std::unexpected(done.error());
     return cmd::json(nullptr);
 }
 

@@ -5,12 +5,12 @@
 namespace korv_mode {
 
 // korv_set {pick: list of texts} → null.
-cmd::Answer cmd_korv_set(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_korv_set(const cmd::Args& a);
 // korv {on: boolean} → BoostResult.
-cmd::Answer cmd_korv(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_korv(const cmd::Args& a);
 // korv_auto_set {auto: boolean, hotkey: text} → KorvAuto.
-cmd::Answer cmd_korv_auto_set(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_korv_auto_set(const cmd::Args& a);
 // korv_auto_get → KorvAuto.
-cmd::Answer cmd_korv_auto_get(const cmd::Args& a);
+[[nodiscard]] cmd::Answer cmd_korv_auto_get(const cmd::Args& a);
 
 }  // namespace korv_mode

@@ -11,6 +11,7 @@
 #include "lib/config/config.h"
 #include "lib/config/store.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/mutex.h"
 #include "platform/os/process.h"
 
@@ -61,7 +62,7 @@ boost::Outcome switch_on(Source source) {
         for (auto& id : ids)
             if (!contains(ahead.korv.did, id)) ahead.korv.did.push_back(id);
         ahead.korv.in_progress = core::ahead::mark(source == Source::automatic ? "auto on" : "on");
-        if (auto e = boost::save(ahead)) return std::unexpected(*e);
+        if (auto e = boost::save(ahead); !e) return std::unexpected(e.error());
         auto applied = boost::apply_ids(ids, {}, std::nullopt);
         auto s = boost::load();
         // what this switching-on turned on: the engine's list, or after a failure whatever it had
@@ -84,7 +85,7 @@ boost::Outcome switch_on(Source source) {
             s.korv.by_agent = source == Source::automatic;
         }
         s.korv.in_progress.reset();
-        if (auto e = boost::save(s)) return std::unexpected(applied ? *e : applied.error());
+        if (auto saved = boost::save(s); !saved) return std::unexpected(applied ? saved.error() : applied.error());
         if (!applied) return std::unexpected(applied.error());
         result = *applied;
     }
@@ -97,7 +98,7 @@ boost::Outcome switch_off() {
     auto s = boost::load_for_change(lock);
     // written ahead, so that a kill during the reverts still leaves Korv Mode off
     s.korv.in_progress = core::ahead::mark("off");
-    if (auto e = boost::save(s)) return std::unexpected(*e);
+    if (auto e = boost::save(s); !e) return std::unexpected(e.error());
     auto reverted = boost::revert(s.korv.did);
     companion::close_narvo();
     auto after = boost::load();
@@ -106,7 +107,7 @@ boost::Outcome switch_off() {
     after.korv.in_progress.reset();
     // what could not be put back stays recorded for the next switching-off
     std::erase_if(after.korv.did, [&](const std::string& id) { return !after.boosts.count(id); });
-    if (auto e = boost::save(after)) return std::unexpected(*e);
+    if (auto saved = boost::save(after); !saved) return std::unexpected(saved.error());
     return reverted;
 }
 
@@ -120,9 +121,9 @@ const Hotkey* hotkey(std::string_view id) {
     return nullptr;
 }
 
-std::optional<std::string> check_hotkey(std::string_view id) {
-    if (id.empty() || hotkey(id)) return std::nullopt;
-    return std::string(UNKNOWN_HOTKEY);
+std::expected<void, std::string> check_hotkey(std::string_view id) {
+    if (id.empty() || hotkey(id)) return {};
+    return std::unexpected(std::string(UNKNOWN_HOTKEY));
 }
 
 std::vector<std::string> picks(const boost::Store& s) {
@@ -144,7 +145,7 @@ std::vector<std::string> apply_filter(const std::vector<std::string>& picks, con
 
 boost::Outcome switch_to(bool on, Source source) { return on ? switch_on(source) : switch_off(); }
 
-std::optional<std::string> set_picks(const std::vector<std::string>& pick) {
+std::expected<void, std::string> set_picks(const std::vector<std::string>& pick) {
     std::vector<std::string> kept;
     for (auto& id : pick) {
         if (kept.size() == max_picks) break;
@@ -172,24 +173,24 @@ KorvAuto auto_state() {
 }
 
 std::expected<KorvAuto, std::string> set_auto(bool auto_, const std::string& key) {
-    if (auto e = check_hotkey(key)) return std::unexpected(*e);
+    if (auto ok = check_hotkey(key); !ok) return std::unexpected(ok.error());
     {
         boost::JournalLock lock;
         auto s = boost::load();
         s.korv.auto_ = auto_;
         s.korv.hotkey = key;
-        if (auto e = boost::save(s)) return std::unexpected(*e);
+        if (auto saved = boost::save(s); !saved) return std::unexpected(saved.error());
     }
     if (auto_ || hotkey(key)) {
-        if (auto e = autostart(true)) return std::unexpected(*e);
+        if (auto done = autostart(true); !done) return std::unexpected(done.error());
         if (!agent_running()) {
             auto exe = exe_path();
             if (!exe) return std::unexpected(exe.error());
             if (auto r = os::proc::start({*exe, {"--agent"}, "open", false}); !r) return std::unexpected(r.error().text());
         }
-    } else if (auto e = autostart(false)) {
+    } else if (auto done = autostart(false); !done) {
         // a running agent is not told: it ends at its next tick
-        return std::unexpected(*e);
+        return std::unexpected(done.error());
     }
     std::this_thread::sleep_for(settle);
     return auto_state();
@@ -217,11 +218,11 @@ std::string auto_state_json(const KorvAuto& a) { return store::compact(auto_stat
 
 std::string start_command(const std::filesystem::path& exe) { return "\"" + utf8(exe) + "\" --agent"; }
 
-std::optional<std::string> autostart(bool on) {
+std::expected<void, std::string> autostart(bool on) {
     std::optional<boost::Val> val;
     if (on) {
         auto exe = exe_path();
-        if (!exe) return exe.error();
+        if (!exe) return std::unexpected(exe.error());
         val = boost::Val::S(start_command(*exe));
     }
     return boost::write_val(boost::hkcu(std::string(RUN_KEY), std::string(RUN_VALUE), val));
@@ -268,7 +269,7 @@ std::string agent_file_text(const AgentFile& f) {
 }
 
 std::optional<AgentFile> parse_agent_file(std::string_view text) {
-    auto j = store::parse(text);
+    auto j = os::json::read(text, {.may_repeat = os::json::any_repeat});
     if (!j || !j->is_object()) return std::nullopt;
     AgentFile f;
     if (auto it = j->find("hotkey"); it != j->end()) {

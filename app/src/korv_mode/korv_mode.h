@@ -35,7 +35,7 @@ const Hotkey* hotkey(std::string_view id);
 
 inline constexpr std::string_view UNKNOWN_HOTKEY = "Unknown hotkey";
 // "" and the three ids are fine; anything else is UNKNOWN_HOTKEY.
-std::optional<std::string> check_hotkey(std::string_view id);
+[[nodiscard]] std::expected<void, std::string> check_hotkey(std::string_view id);
 
 // Who switches: the page, the agent's automatic mode, the agent's hotkey.
 enum class Source { page = 0, automatic = 1, hotkey = 2 };
@@ -49,11 +49,11 @@ std::vector<std::string> apply_filter(const std::vector<std::string>& picks, con
 
 // Switches Korv Mode on or off ("switch" itself is a C++ keyword). The record of what Korv Mode turned on
 // grows with every switching-on, so switching off puts back all of it.
-boost::Outcome switch_to(bool on, Source source);
+[[nodiscard]] boost::Outcome switch_to(bool on, Source source);
 
 // korv_set: keeps "narvo" and the ids of boosts that may be picked, at most 16, and saves them as the
 // picks. The error is the journal's save error.
-std::optional<std::string> set_picks(const std::vector<std::string>& pick);
+[[nodiscard]] std::expected<void, std::string> set_picks(const std::vector<std::string>& pick);
 
 // What the page shows of automatic mode and the hotkey.
 struct KorvAuto {
@@ -69,7 +69,7 @@ KorvAuto auto_state();
 // Saves automatic mode and the hotkey, writes or deletes the sign-in start value, starts the agent when
 // either is chosen and it does not run yet, and after a short wait (so the agent can report its hotkey)
 // answers auto_state.
-std::expected<KorvAuto, std::string> set_auto(bool auto_, const std::string& hotkey);
+[[nodiscard]] std::expected<KorvAuto, std::string> set_auto(bool auto_, const std::string& hotkey);
 
 // {"auto", "hotkey", "keys": [{"id", "name"}...], "running", "hotkey_ok", "skipped"}.
 json auto_state_value(const KorvAuto& a);
@@ -81,10 +81,10 @@ inline constexpr std::string_view RUN_VALUE = "Korvelin Korv Mode";
 // Its data: the program's path in double quotation marks (it may hold blanks), a blank, "--agent".
 std::string start_command(const std::filesystem::path& exe);
 // Writes (on) or deletes (off) the start value; the error is a sentence for the user.
-std::optional<std::string> autostart(bool on);
+[[nodiscard]] std::expected<void, std::string> autostart(bool on);
 
 // The full path of the running program (or the one tests set); the system's text when it is unknown.
-std::expected<std::filesystem::path, std::string> exe_path();
+[[nodiscard]] std::expected<std::filesystem::path, std::string> exe_path();
 // Tests: the program that stands for this one in the start value and when the agent is started.
 void set_program(std::optional<std::filesystem::path> exe);
 

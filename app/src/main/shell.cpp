@@ -10,14 +10,15 @@
 #include "app/src/core/fatal.h"
 #include "app/src/core/process_args.h"
 #include "app/src/core/show.h"
-#include "app/src/gpu/change.h"
 #include "app/src/games/games.h"
+#include "app/src/gpu/change.h"
 #include "app/src/main/modes.h"
 #include "app/src/opening/opening.h"
 #include "lib/config/config.h"
 #include "lib/config/png.h"
 #include "lib/config/store.h"
 #include "platform/os/env.h"
+#include "platform/os/json.h"
 #include "platform/os/process.h"
 
 
@@ -182,8 +183,8 @@ int main(int argc, char** argv) {
 
     core::set_exit_app([](int code) { os::frame::exit(code); });
     core::set_emit([](std::string_view event, std::string_view payload) {
-        auto value = cmd::json::parse(payload, nullptr, false);
-        return !value.is_discarded() && os::frame::emit(event, value);
+        auto value = os::json::read(payload);
+        return value && os::frame::emit(event, *value);
     });
     boost::set_game_cards(&games::cards_json);  // the Boost page's game cards
     os::frame::Hooks hooks;

@@ -51,6 +51,6 @@ bool defender_active();
 ScanAnswer defender_scan();
 
 // The busy flag and the "defender" events around one scan; a second call while one runs is refused.
-cmd::Answer run_scan(const std::function<ScanAnswer()>& scan);
+[[nodiscard]] cmd::Answer run_scan(const std::function<ScanAnswer()>& scan);
 
 }  // namespace mon

@@ -27,7 +27,7 @@ const WinTool* find_win_tool(std::string_view id);
 inline constexpr std::string_view no_system_folder = "Windows folder not found";
 
 // The system folder as GetSystemDirectoryW gave it into 300 units, checked to be of the form "X:\...".
-std::expected<std::string, std::string> system_folder(const os::SystemDir& d);
+[[nodiscard]] std::expected<std::string, std::string> system_folder(const os::SystemDir& d);
 // Every "{SYS}" replaced by the folder, then every "{DRIVE}" by its drive.
 std::string fill_params(std::string_view params, std::string_view sys, std::string_view drive);
 
@@ -36,9 +36,9 @@ using ShellOpen = std::function<os::Result<void>(const std::string& file, const 
 using SystemDirFn = std::function<os::SystemDir(std::uint32_t capacity)>;
 
 // open_tool: null once the tool was started, or the sentence for the user.
-cmd::Answer start_tool(std::string_view id, const SystemDirFn& sysdir, const ShellOpen& open);
+[[nodiscard]] cmd::Answer start_tool(std::string_view id, const SystemDirFn& sysdir, const ShellOpen& open);
 // mon_resmon: Resource Monitor.
-cmd::Answer start_resmon(const SystemDirFn& sysdir, const ShellOpen& open);
+[[nodiscard]] cmd::Answer start_resmon(const SystemDirFn& sysdir, const ShellOpen& open);
 
 // The seam's shell and system folder.
 ShellOpen system_shell();

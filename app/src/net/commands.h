@@ -6,10 +6,10 @@
 
 namespace net {
 
-cmd::Answer net_games_command(const cmd::Args& a);       // net_games (sync)
-cmd::Answer net_servers_command(const cmd::Args& a);     // net_servers {game} (blocking pool)
-cmd::Answer net_bloat_command(const cmd::Args& a);       // net_bloat (blocking pool, one at a time)
-cmd::Answer net_bloat_live_command(const cmd::Args& a);  // net_bloat_live (sync)
+[[nodiscard]] cmd::Answer net_games_command(const cmd::Args& a);       // net_games (sync)
+[[nodiscard]] cmd::Answer net_servers_command(const cmd::Args& a);     // net_servers {game} (blocking pool)
+[[nodiscard]] cmd::Answer net_bloat_command(const cmd::Args& a);       // net_bloat (blocking pool, one at a time)
+[[nodiscard]] cmd::Answer net_bloat_live_command(const cmd::Args& a);  // net_bloat_live (sync)
 
 // The busy flag of the test under load.
 std::atomic<bool>& bloat_busy();

@@ -1,4 +1,5 @@
-// The network tests' small HTTPS helpers over the system's HTTP session: secure, port 443.
+// The network tests' small HTTPS helpers over the system's HTTP session: secure, port 443, the body read
+// through web::read_body.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -10,12 +11,11 @@
 
 namespace net {
 
-inline constexpr std::size_t PIECE = 65536;  // bytes per read or write
 
 // A session with user agent "Korvelin" and 5-second time-outs; null when none can be opened.
-std::unique_ptr<os::transfer::Session> http_session(System& sys);
+std::unique_ptr<os::http::Session> http_session(System& sys);
 // A secure request to host:443; null when it cannot be opened.
-std::unique_ptr<os::transfer::Request> http_open(os::transfer::Session& s, std::string_view host, std::string_view verb,
+std::unique_ptr<os::http::Request> http_open(os::http::Session& s, std::string_view host, std::string_view verb,
                                              std::string_view path);
 
 // GET https://host/path: the body when the status is 200 and the body is at most `max` bytes; nothing

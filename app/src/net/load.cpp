@@ -87,7 +87,7 @@ std::string_view advice(std::string_view g) {
            "here. If your router has none of these, the router from your provider is usually the cause.";
 }
 
-void load_thread(System& sys, const os::transfer::Target& speed, Clock::time_point deadline,
+void load_thread(System& sys, const os::http::Target& speed, Clock::time_point deadline,
                  std::atomic<std::uint64_t>& counter, Load direction) {
     auto session = sys.http_session();
     if (!session) return;

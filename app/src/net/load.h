@@ -65,7 +65,7 @@ using Transfer = std::function<void(Clock::time_point deadline, std::atomic<std:
 struct LoadContext {
     System& sys;
     LiveRecord& live;
-    os::transfer::Target speed{std::string(SPEED_TEST_HOST), 443, true};
+    os::http::Target speed{std::string(SPEED_TEST_HOST), 443, true};
     Transfer transfer;  // empty: load_thread over sys's HTTP session to `speed`
 };
 
@@ -77,7 +77,7 @@ PhaseResult measure(LoadContext& ctx, std::string_view phase, std::chrono::secon
 
 // Repeated downloads or uploads until the deadline or the third failed request, adding every byte moved
 // to `counter`.
-void load_thread(System& sys, const os::transfer::Target& speed, Clock::time_point deadline,
+void load_thread(System& sys, const os::http::Target& speed, Clock::time_point deadline,
                  std::atomic<std::uint64_t>& counter, Load direction);
 
 // The 64 KiB buffer the uploads send: xorshift32 from the golden-ratio constant, low byte of each step.
@@ -92,8 +92,8 @@ std::uint8_t progress(double elapsed, double duration, std::uint8_t start, std::
 std::string_view grade(std::uint32_t extra_ms);
 std::string_view advice(std::string_view grade);
 
-std::expected<Bloat, std::string> load_test(LoadContext& ctx);
-std::expected<Bloat, std::string> load_test();
+[[nodiscard]] std::expected<Bloat, std::string> load_test(LoadContext& ctx);
+[[nodiscard]] std::expected<Bloat, std::string> load_test();
 
 nlohmann::ordered_json to_json(const Bloat& b);
 nlohmann::ordered_json to_json(const BloatLive& l);

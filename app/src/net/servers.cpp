@@ -8,7 +8,7 @@
 #include "app/src/games/catalogue.h"
 #include "app/src/net/echo.h"
 #include "app/src/net/http.h"
-#include "lib/config/store.h"
+#include "platform/os/json.h"
 
 namespace net {
 
@@ -223,7 +223,7 @@ std::expected<std::vector<ServerTarget>, std::string> relay_targets(System& sys,
     auto body = http_get(sys, STEAM_API_HOST, steam_relay_path(app), RELAY_LIST_MAX);
     if (!body) return std::unexpected(std::string("Steam's relay list could not be loaded. Check your connection and try again."));
     std::vector<ServerTarget> list;
-    if (auto j = store::parse(*body)) list = steam_relays(*j);
+    if (auto j = os::json::read(*body, {.may_repeat = os::json::any_repeat})) list = steam_relays(*j);
     if (list.empty()) return std::unexpected(std::string("Steam's relay list came back empty. Try again in a minute."));
     cache.put(app, list, sys.now());
     return list;

@@ -70,7 +70,7 @@ private:
 RelayCache& relay_cache();  // the process-wide one
 
 // The relay targets for a Steam application: from the cache, or fetched, parsed and cached.
-std::expected<std::vector<ServerTarget>, std::string> relay_targets(System& sys, RelayCache& cache, std::uint32_t app);
+[[nodiscard]] std::expected<std::vector<ServerTarget>, std::string> relay_targets(System& sys, RelayCache& cache, std::uint32_t app);
 
 // Statistics of a probe's samples as an answer row.
 Server server_row(const ServerTarget& t, const std::vector<netsec::Sample>& samples, std::uint32_t sent,
@@ -90,7 +90,7 @@ void sort_rows(std::vector<Server>& rows);
 nlohmann::ordered_json to_json(const Server& s);
 
 // The answer of net_servers for a catalogue game id: {game, name, source, list}, or an error sentence.
-std::expected<nlohmann::ordered_json, std::string> servers(System& sys, RelayCache& cache, std::string_view game_id);
-std::expected<nlohmann::ordered_json, std::string> servers(std::string_view game_id);
+[[nodiscard]] std::expected<nlohmann::ordered_json, std::string> servers(System& sys, RelayCache& cache, std::string_view game_id);
+[[nodiscard]] std::expected<nlohmann::ordered_json, std::string> servers(std::string_view game_id);
 
 }  // namespace net

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/src/core/product.h"
 #include "platform/os/sock.h"
 
 namespace net {
@@ -18,7 +19,9 @@ public:
                                          std::chrono::milliseconds timeout) override {
         return os::sock::connect_micros(addr, port, timeout);
     }
-    std::unique_ptr<os::transfer::Session> http_session() override { return os::transfer::session("Korvelin", 5000); }
+    std::unique_ptr<os::http::Session> http_session() override {
+        return os::http::session({.agent = core::PRODUCT});  // 5-second time-outs
+    }
 };
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/os/http.h"
 #include "platform/os/icmp.h"
-#include "platform/os/transfer.h"
 
 namespace net {
 
@@ -29,7 +29,7 @@ public:
     virtual std::optional<std::uint64_t> connect(std::uint32_t addr, std::uint16_t port,
                                                  std::chrono::milliseconds timeout) = 0;
     // An HTTP session (user agent "Korvelin", 5-second time-outs), null when none can be opened.
-    virtual std::unique_ptr<os::transfer::Session> http_session() = 0;
+    virtual std::unique_ptr<os::http::Session> http_session() = 0;
 };
 
 // The real system, through the platform seam. Safe to use from several threads.

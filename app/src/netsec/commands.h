@@ -4,7 +4,7 @@
 
 namespace netsec {
 
-cmd::Answer netsec_command(const cmd::Args& a);    // netsec (blocking pool)
-cmd::Answer net_ping_command(const cmd::Args& a);  // net_ping (blocking pool)
+[[nodiscard]] cmd::Answer netsec_command(const cmd::Args& a);    // netsec (blocking pool)
+[[nodiscard]] cmd::Answer net_ping_command(const cmd::Args& a);  // net_ping (blocking pool)
 
 }  // namespace netsec

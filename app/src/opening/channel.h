@@ -40,7 +40,7 @@ class ReplyWait {
 public:
     enum class Outcome { answered, dropped, timed_out };
     explicit ReplyWait(std::shared_ptr<detail::OneShot> s) : s_(std::move(s)) {}
-    Outcome wait_for(std::chrono::steady_clock::duration limit);
+    [[nodiscard]] Outcome wait_for(std::chrono::steady_clock::duration limit);
 
 private:
     std::shared_ptr<detail::OneShot> s_;

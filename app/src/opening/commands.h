@@ -13,7 +13,7 @@ namespace opening {
 // Argument `logo`: absent, null or three numbers (checked, not used). Hands the main window's
 // rectangle to the animation, waits at most 4 seconds for the morph to reach it, then shows and
 // focuses the window. Answers null.
-cmd::Answer ready(const cmd::Args& a);
+[[nodiscard]] cmd::Answer ready(const cmd::Args& a);
 
 // The window "main" as `ready` sees it.
 struct MainWindow {

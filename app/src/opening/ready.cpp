@@ -19,7 +19,7 @@ void hand_over(const MainWindow& win, SenderSlot& slot, std::chrono::steady_cloc
             // a failed send (the animation is over) drops the message with its reply end, and the
             // wait below ends at once
             slot.send(Ready{std::move(reply), float(r->x), float(r->y), float(r->w), float(r->h)});
-            wait.wait_for(limit);  // answered, dropped or out of time: the window is shown either way
+            (void)wait.wait_for(limit);  // answered, dropped or out of time: the window is shown either way
         }
     }
     win.show();

@@ -6,7 +6,6 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/journal.h"
-#include "app/src/boost/strict_json.h"
 #include "app/src/core/safe_id.h"
 #include "app/src/games/fmt.h"
 #include "app/src/games/games.h"
@@ -15,6 +14,7 @@
 #include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/json.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/walk.h"
@@ -53,32 +53,32 @@ bool read_list(const json& o, const char* key, std::vector<T>& out, F one) {
 
 std::optional<PBoost> boost_from(const json& j) {
     PBoost b;
-    if (!record(j, {"id", "level", "pick"}, {"id", "level"}) || !boost::read_text(j, "id", b.id) ||
-        !boost::read_unsigned(j, "level", b.level, 255) || !boost::read_texts(j, "pick", b.pick))
+    if (!record(j, {"id", "level", "pick"}, {"id", "level"}) || !os::json::read_text(j, "id", b.id) ||
+        !os::json::read_unsigned(j, "level", b.level, 255) || !os::json::read_texts(j, "pick", b.pick))
         return std::nullopt;
     return b;
 }
 
 std::optional<PGame> game_from(const json& j) {
     PGame g;
-    if (!record(j, {"id", "level"}, {"id", "level"}) || !boost::read_text(j, "id", g.id) ||
-        !boost::read_unsigned(j, "level", g.level, 255))
+    if (!record(j, {"id", "level"}, {"id", "level"}) || !os::json::read_text(j, "id", g.id) ||
+        !os::json::read_unsigned(j, "level", g.level, 255))
         return std::nullopt;
     return g;
 }
 
 std::optional<PKorv> korv_from(const json& j) {
     PKorv k;
-    if (!record(j, {"pick", "auto", "hotkey"}, {}) || !boost::read_texts(j, "pick", k.pick) ||
-        !boost::read_bool(j, "auto", k.auto_) || !boost::read_text(j, "hotkey", k.hotkey))
+    if (!record(j, {"pick", "auto", "hotkey"}, {}) || !os::json::read_texts(j, "pick", k.pick) ||
+        !os::json::read_bool(j, "auto", k.auto_) || !os::json::read_text(j, "hotkey", k.hotkey))
         return std::nullopt;
     return k;
 }
 
 std::optional<Profile> profile_from(const json& j) {
     Profile p;
-    if (!record(j, {"app", "v", "boosts", "korv", "games"}, {"app", "v"}) || !boost::read_text(j, "app", p.app) ||
-        !boost::read_unsigned(j, "v", p.v, 0xFFFFFFFFu) || !read_list(j, "boosts", p.boosts, boost_from) ||
+    if (!record(j, {"app", "v", "boosts", "korv", "games"}, {"app", "v"}) || !os::json::read_text(j, "app", p.app) ||
+        !os::json::read_unsigned(j, "v", p.v, 0xFFFFFFFFu) || !read_list(j, "boosts", p.boosts, boost_from) ||
         !read_list(j, "games", p.games, game_from))
         return std::nullopt;
     if (auto it = j.find("korv"); it != j.end()) {
@@ -125,7 +125,7 @@ std::uint8_t within(std::uint64_t level, std::size_t levels) {
 std::expected<Profile, std::string> parse_profile(std::string_view text) {
     if (text.size() > max_profile_bytes) return Fail(std::string(text_too_big));
     if (!text::is_utf8(text)) return Fail(std::string(text_not_profile));
-    auto j = boost::parse_strict(text::trim(text));
+    auto j = os::json::read(text::trim(text));
     if (!j) return Fail(std::string(text_not_profile));
     const std::string newer = "That profile comes from a newer Korvelin. Update Korvelin first.";
     auto read = profile_from(*j);
@@ -162,7 +162,7 @@ std::expected<Profile, std::string> parse_profile(std::string_view text) {
         if (!allowed || std::find(picks.begin(), picks.begin() + std::ptrdiff_t(i), picks[i]) != picks.begin() + std::ptrdiff_t(i))
             return Fail("That profile has a Korv Mode pick that is not allowed.");
     }
-    if (korv_mode::check_hotkey(p.korv.hotkey)) return Fail("That profile has a hotkey this Korvelin does not offer.");
+    if (!korv_mode::check_hotkey(p.korv.hotkey)) return Fail("That profile has a hotkey this Korvelin does not offer.");
     return p;
 }
 

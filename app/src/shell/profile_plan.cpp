@@ -174,9 +174,9 @@ std::expected<std::string, std::string> apply_profile(std::string_view text) {
         n += apply_boosts(*p, plan, before, errors);
         n += apply_games(plan, errors);
         if (!p->korv.pick.empty()) {
-            if (auto e = korv_mode::set_picks(p->korv.pick)) {
+            if (auto e = korv_mode::set_picks(p->korv.pick); !e) {
                 // the settings after it are not changed either; what was turned on is still said
-                errors.push_back(*e);
+                errors.push_back(e.error());
                 return Fail(answer(n, errors).error());
             }
         }

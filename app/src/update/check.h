@@ -31,7 +31,7 @@ Reply check(bool force);
 
 // The ready update verified once more and its installer started with "/S" and "/relaunch" while the
 // verified file is held; the caller then ends the program. One sentence on failure.
-std::expected<void, std::string> install();
+[[nodiscard]] std::expected<void, std::string> install();
 
 // update_state's answer: {version, auto, last_check, ready, busy}.
 json state();

@@ -6,6 +6,7 @@
 #include "app/src/update/update.h"
 #include "lib/config/config.h"
 #include "platform/os/files.h"
+#include "platform/os/hex.h"
 
 namespace update {
 
@@ -28,7 +29,7 @@ public:
         if (total_ != size_) return std::unexpected(std::string("The downloaded installer is the wrong size."));
         std::array<unsigned char, 32> d{};
         crypto_hash_sha256_final(&st_, d.data());
-        if (hex(d) != m.sha256) return std::unexpected(std::string("The downloaded installer does not match its checksum."));
+        if (os::hex(d) != m.sha256) return std::unexpected(std::string("The downloaded installer does not match its checksum."));
         return {};
     }
 
@@ -63,17 +64,6 @@ fs::path dir() { return config::dir() / "update"; }
 
 fs::path installer_path(std::string_view version) {
     return dir() / fs::path("Korvelin_Setup_" + std::string(version) + ".exe");
-}
-
-std::string hex(const std::array<unsigned char, 32>& digest) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(64);
-    for (unsigned char b : digest) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 std::expected<void, std::string> check_download(std::string_view body, const Manifest& m) {

@@ -11,6 +11,8 @@
 #include "app/src/web/web.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
+#include "platform/os/hex.h"
+#include "platform/os/json.h"
 
 #ifndef KORVELIN_UPDATE_HOST
 #error "KORVELIN_UPDATE_HOST must be defined by the build (app/CMakeLists.txt)"
@@ -31,67 +33,20 @@ void sodium_ready() {
     (void)once;
 }
 
-// True when an object at the top, or the object under the top-level key `nested`, repeats one of its
-// declared keys. (Parsing keeps only the last of repeated keys, so this looks at the text itself.)
-bool repeats_declared_key(std::string_view text, std::span<const std::string_view> top, std::string_view nested,
-                          std::span<const std::string_view> inner) {
-    struct Frame {
-        int kind = 0;  // 0 other, 1 top object, 2 the nested object
-        std::string key;
-        std::vector<std::string> seen;
-    };
-    struct Sax : nlohmann::json_sax<json> {
-        std::span<const std::string_view> top, inner;
-        std::string_view nested;
-        std::vector<Frame> stack;
-        bool dup = false;
-        void open(bool object) {
-            int kind = 0;
-            if (object && stack.empty()) kind = 1;
-            else if (object && stack.size() == 1 && stack.back().kind == 1 && stack.back().key == nested) kind = 2;
-            stack.push_back({kind, {}, {}});
-        }
-        bool null() override { return true; }
-        bool boolean(bool) override { return true; }
-        bool number_integer(number_integer_t) override { return true; }
-        bool number_unsigned(number_unsigned_t) override { return true; }
-        bool number_float(number_float_t, const string_t&) override { return true; }
-        bool string(string_t&) override { return true; }
-        bool binary(binary_t&) override { return true; }
-        bool start_object(std::size_t) override {
-            open(true);
-            return true;
-        }
-        bool key(string_t& k) override {
-            auto& f = stack.back();
-            f.key = k;
-            auto declared = f.kind == 1 ? top : f.kind == 2 ? inner : std::span<const std::string_view>{};
-            if (std::find(declared.begin(), declared.end(), k) == declared.end()) return true;
-            if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) dup = true;
-            f.seen.push_back(k);
-            return !dup;
-        }
-        bool end_object() override {
-            stack.pop_back();
-            return true;
-        }
-        bool start_array(std::size_t) override {
-            open(false);
-            return true;
-        }
-        bool end_array() override {
-            stack.pop_back();
-            return true;
-        }
-        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-            return false;
-        }
-    } sax;
-    sax.top = top;
-    sax.inner = inner;
-    sax.nested = nested;
-    json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true, false);
-    return sax.dup;
+bool declared(std::span<const std::string_view> keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// A declared key may not repeat in the manifest's object (nor, in update.json, in the top object or the
+// manifest under "ready"); an unknown one may, as it is ignored anyway.
+bool may_repeat_in_manifest(os::json::Where where, std::string_view key) {
+    return !(where.empty() && declared(manifest_keys, key));
+}
+
+bool may_repeat_in_saved(os::json::Where where, std::string_view key) {
+    if (where.empty()) return !declared(saved_keys, key);
+    if (where.size() == 1 && where[0] == "ready") return !declared(manifest_keys, key);
+    return true;
 }
 
 bool take_text(const json& v, std::string& out) {
@@ -111,13 +66,6 @@ bool take_u64(const json& v, std::uint64_t& out) {
         return true;
     }
     return false;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::mutex key_mu;
@@ -163,9 +111,8 @@ std::optional<Manifest> manifest_from(const json& v) {
 }
 
 std::optional<Manifest> parse_manifest(std::string_view text) {
-    auto j = store::parse(text);
+    auto j = os::json::read(text, {.may_repeat = may_repeat_in_manifest});
     if (!j || !j->is_object()) return std::nullopt;
-    if (repeats_declared_key(text, manifest_keys, {}, {})) return std::nullopt;
     return manifest_from(*j);
 }
 
@@ -181,9 +128,8 @@ json to_json(const Manifest& m) {
 }
 
 std::optional<Saved> parse_saved(std::string_view text) {
-    auto j = store::parse(text);
+    auto j = os::json::read(text, {.may_repeat = may_repeat_in_saved});
     if (!j || !j->is_object()) return std::nullopt;
-    if (repeats_declared_key(text, saved_keys, "ready", manifest_keys)) return std::nullopt;
     Saved s;
     for (auto& [k, v] : j->items()) {
         if (k == "auto") {
@@ -290,13 +236,9 @@ std::expected<std::array<unsigned char, 32>, std::string> key() {
     if (chosen) {
         k = *chosen;
     } else {
-        constexpr std::string_view built_in = KORVELIN_UPDATE_PUBLIC_KEY;
-        if (built_in.size() != 64) return std::unexpected(std::string("The update key is broken."));
-        for (std::size_t i = 0; i < 32; ++i) {
-            int hi = hex_digit(built_in[2 * i]), lo = hex_digit(built_in[2 * i + 1]);
-            if (hi < 0 || lo < 0) return std::unexpected(std::string("The update key is broken."));
-            k[i] = static_cast<unsigned char>(hi * 16 + lo);
-        }
+        auto built_in = os::unhex(KORVELIN_UPDATE_PUBLIC_KEY);
+        if (!built_in || built_in->size() != k.size()) return std::unexpected(std::string("The update key is broken."));
+        std::copy(built_in->begin(), built_in->end(), k.begin());
     }
     // a canonical encoding of a point of the main subgroup, not of small order
     if (crypto_core_ed25519_is_valid_point(k.data()) != 1) return std::unexpected(std::string("The update key is broken."));

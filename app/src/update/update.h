@@ -54,10 +54,10 @@ std::string to_text(const Saved& s);
 // update.json in the data folder; the defaults when it is missing, unreadable or invalid.
 Saved load();
 // Writes update.json atomically; the error is the system's text.
-std::expected<void, std::string> save(const Saved& s);
+[[nodiscard]] std::expected<void, std::string> save(const Saved& s);
 // Loads, changes and saves under one process-wide lock, so that two writers in this process never undo
 // each other's change (the check changes only `last` or `ready`, update_auto only `auto`).
-std::expected<void, std::string> change(const std::function<void(Saved&)>& edit);
+[[nodiscard]] std::expected<void, std::string> change(const std::function<void(Saved&)>& edit);
 
 // The update folder "update" in the data folder (creates nothing), and a version's installer in it.
 fs::path dir();
@@ -81,22 +81,19 @@ std::string signed_notes_text(std::string_view version, std::string_view sha256,
 std::string cut_notes(std::string_view notes, std::size_t n = 1500);
 
 // The verifying key, or "The update key is broken.".
-std::expected<std::array<unsigned char, 32>, std::string> key();
+[[nodiscard]] std::expected<std::array<unsigned char, 32>, std::string> key();
 
 struct Verified {
     bool notes_signed = false;  // the signature covers the notes as well
 };
 // The ordered checks of a manifest: version, checksum, size, address (on the update host), signature,
 // key, Ed25519. One sentence on failure.
-std::expected<Verified, std::string> verify_manifest(const Manifest& m);
-
-// 64 lower-case hexadecimal digits.
-std::string hex(const std::array<unsigned char, 32>& digest);
+[[nodiscard]] std::expected<Verified, std::string> verify_manifest(const Manifest& m);
 
 // The installer bytes against the manifest's size and SHA-256.
-std::expected<void, std::string> check_download(std::string_view body, const Manifest& m);
+[[nodiscard]] std::expected<void, std::string> check_download(std::string_view body, const Manifest& m);
 // The same for a file on disk; on success the file stays open and cannot be changed while it is.
-std::expected<os::HeldFile, std::string> verify_file(const fs::path& path, const Manifest& m);
+[[nodiscard]] std::expected<os::HeldFile, std::string> verify_file(const fs::path& path, const Manifest& m);
 
 // The ready update's (version, notes) when it is newer and its manifest still verifies; notes the
 // signature does not cover come back empty.

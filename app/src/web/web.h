@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/http.h"
+
 namespace web {
 
 struct Url {
@@ -28,7 +30,16 @@ struct Response {
 // Errors: "Not a safe address.",
 // "Korvelin could not reach the internet.", "The download was bigger than expected, so Korvelin stopped
 // it.", "The download stopped part way.".
-std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,
+[[nodiscard]] std::expected<Response, std::string> request(std::string_view method, std::string_view url, std::string_view body,
                                              std::string_view content_type, std::uint64_t max);
+
+// The body of an answer whose headers have come, at most `max` bytes: a declared length over the cap is
+// refused before anything is read, and reading stops as soon as the body would pass it. The one cap of
+// every HTTPS answer the program reads.
+enum class BodyFailure {
+    too_big,     // longer than `max`
+    short_read,  // a read failed part way
+};
+[[nodiscard]] std::expected<std::string, BodyFailure> read_body(os::http::Request& r, std::uint64_t max);
 
 }  // namespace web

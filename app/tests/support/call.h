@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/src/cmd/dispatch.h"
+#include "platform/os/frame.h"
 
 namespace testing_support {
 
@@ -11,7 +12,7 @@ inline cmd::Answer call(const std::string& name, cmd::json args = cmd::json::obj
     std::promise<cmd::Answer> p;
     auto f = p.get_future();
     cmd::Call c{name, std::move(args), false, [&](cmd::Answer a) { p.set_value(std::move(a)); }};
-    if (!cmd::invoke_handler(c)) return std::unexpected(cmd::not_found(name));
+    if (!cmd::invoke_handler(c)) return std::unexpected(os::frame::not_found(name));
     return f.get();
 }
 

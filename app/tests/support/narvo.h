@@ -41,7 +41,7 @@ inline bool narvo_gone() {
 inline bool end_narvo() {
     if (!os::mutex_exists("Local\\KorvelinNarvo")) return narvo_gone();
     eventually([] { return !narvo_windows("KorvelinNarvo").empty(); }, std::chrono::seconds(5));
-    for (auto& w : narvo_windows("KorvelinNarvo")) os::window::post(w.id, os::window::msg_close);
+    for (auto& w : narvo_windows("KorvelinNarvo")) (void)os::window::post(w.id, os::window::msg_close);  // one may be going already
     return eventually(narvo_gone);
 }
 

@@ -10,6 +10,7 @@
 #include "app/src/update/check.h"
 #include "app/src/update/test_key.h"
 #include "app/src/update/update.h"
+#include "platform/os/hex.h"
 
 namespace update {
 // Replies print as their JSON in test failures.
@@ -21,7 +22,7 @@ namespace update_testing {
 inline std::string sha256_hex(std::string_view bytes) {
     std::array<unsigned char, 32> d{};
     crypto_hash_sha256(d.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return update::hex(d);
+    return os::hex(d);
 }
 
 // Installer-like bytes of a given length (the manifest accepts 64 KiB and more).

@@ -125,7 +125,7 @@ void frame_tick() {
         }
         if (!a.faded) {
             auto alpha = fade_alpha(t);
-            for (auto& c : a.covers) os::wnd::set_alpha(c.window, alpha);
+            for (auto& c : a.covers) (void)os::wnd::set_alpha(c.window, alpha);
             if (!faded_in(t)) return;
             a.faded = true;
             for (auto& c : a.covers) {
@@ -175,7 +175,7 @@ void frame_tick() {
 void on_destroy() {
     std::vector<Cover> covers;
     if (borrow([&](App& a) { covers = std::move(a.covers); })) APP.app.reset();
-    for (auto& c : covers) os::wnd::destroy(c.window);
+    for (auto& c : covers) (void)os::wnd::destroy(c.window);
     covers.clear();
     os::wnd::post_quit(0);
 }
@@ -192,7 +192,7 @@ void paint(Handle w) {
             for (auto& band : scene::paint_bands(rect(r), s.W, s.H)) p.blit(area(band), s.render(band, c->stage.T, clock));
         painted = true;
     });
-    if (!painted) os::wnd::default_proc(w, os::wnd::msg_paint, 0, 0);
+    if (!painted) (void)os::wnd::default_proc(w, os::wnd::msg_paint, 0, 0);
 }
 
 void wake(Handle w) {
@@ -209,7 +209,7 @@ void wake(Handle w) {
         left = a.covers.size();
         main = a.main_window;
     });
-    os::wnd::destroy(w);
+    (void)os::wnd::destroy(w);
     // the settings stay: the monitor is covered again at the next rebuild
     if (gone && left == 0) post_main(main, os::window::msg_close);
 }
@@ -255,7 +255,7 @@ void retime(App& a) {
     for (auto& c : a.covers)
         if (!c.hidden) shown.push_back({c.scene.settings.mid == "dvd", c.scene.has_sprite_mid(), c.scene.animated()});
     auto p = period(shown, a.intro_done);
-    os::wnd::set_coalescable_timer(a.main_window, FRAME_TIMER, p.ms, p.tolerance);
+    (void)os::wnd::set_coalescable_timer(a.main_window, FRAME_TIMER, p.ms, p.tolerance);
 }
 
 void on_front() {
@@ -302,7 +302,7 @@ void rebuild() {
             try_mode = a.try_mode;
             started = a.started;
         })) {
-        for (auto& c : old) os::wnd::destroy(c.window);
+        for (auto& c : old) (void)os::wnd::destroy(c.window);
         return;
     }
     std::vector<Cover> fresh;
@@ -312,7 +312,7 @@ void rebuild() {
         os::wnd::Area at{s.x, s.y, s.w, s.h};
         auto w = os::wnd::create(COVER_EX_STYLE, COVER_CLASS, "Narvo screen", COVER_STYLE, at);
         if (!w) continue;
-        os::wnd::set_alpha(*w, 0);
+        (void)os::wnd::set_alpha(*w, 0);  // best effort: a cover Windows will not fade shows at once
         scene::Scene sc(cfg, scene::pictures(cfg, folder), s.w, s.h);
         scene::Stage stage;
         stage.T = T;
@@ -324,13 +324,13 @@ void rebuild() {
             a.covers = std::move(fresh);
             a.built = os::wnd::now();
             a.faded = false;
-            os::wnd::set_timer(a.main_window, FRAME_TIMER, 16);
+            (void)os::wnd::set_timer(a.main_window, FRAME_TIMER, 16);
         })) {
-        for (auto w : made) os::wnd::destroy(w);
+        for (auto w : made) (void)os::wnd::destroy(w);
         made.clear();
     }
     for (auto w : made) os::wnd::show_no_activate(w);
-    for (auto& c : old) os::wnd::destroy(c.window);
+    for (auto& c : old) (void)os::wnd::destroy(c.window);
     old.clear();
     check_front();
 }
@@ -338,10 +338,10 @@ void rebuild() {
 std::intptr_t main_proc(Handle w, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
     switch (msg) {
         case os::wnd::msg_close:
-        case os::wnd::msg_hotkey: os::wnd::destroy(w); return 0;
+        case os::wnd::msg_hotkey: (void)os::wnd::destroy(w); return 0;
         case os::wnd::msg_destroy: on_destroy(); return 0;
-        case os::wnd::msg_display_change: os::wnd::set_timer(w, REBUILD_TIMER, 700); return 0;
-        case WM_RELOAD: os::wnd::set_timer(w, REBUILD_TIMER, 60); return 0;
+        case os::wnd::msg_display_change: (void)os::wnd::set_timer(w, REBUILD_TIMER, 700); return 0;
+        case WM_RELOAD: (void)os::wnd::set_timer(w, REBUILD_TIMER, 60); return 0;
         case os::wnd::msg_timer:
             if (wp == REBUILD_TIMER) {
                 os::wnd::kill_timer(w, REBUILD_TIMER);
@@ -379,7 +379,7 @@ std::intptr_t cover_proc(Handle w, std::uint32_t msg, std::uintptr_t wp, std::in
         case os::wnd::msg_dpi_changed: {
             // the monitor's scale changed: the covers are made again for it, as after a display change
             Handle main = 0;
-            if (look([&](App& a) { main = a.main_window; })) os::wnd::set_timer(main, REBUILD_TIMER, 700);
+            if (look([&](App& a) { main = a.main_window; })) (void)os::wnd::set_timer(main, REBUILD_TIMER, 700);
             return 0;
         }
         default: return os::wnd::default_proc(w, msg, wp, lp);
@@ -437,7 +437,7 @@ int run(std::span<const std::string> args) {
         os::wnd::dispatch(m);
     }
     // a loop ended by the system rather than by WM_DESTROY still takes its windows down
-    if (APP.app) os::wnd::destroy(*main);
+    if (APP.app) (void)os::wnd::destroy(*main);
     if (hook) os::front::unhook(hook);
     tray(*main, TrayOp::remove, hotkey);
     mutex->release();

@@ -10,6 +10,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    os::system_dlls_only();  // before anything loads a DLL
 #ifndef _WIN32
     // the simulated PC the main program keeps in the data folder, and the environment it gives its
     // children

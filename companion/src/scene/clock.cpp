@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "lib/draw/raster.h"
 #include "companion/src/scene/canvas.h"
+#include "lib/draw/raster.h"
 
 namespace scene {
 

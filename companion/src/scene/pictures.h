@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "companion/src/scene/scene.h"
 #include "lib/config/config.h"
 #include "lib/config/png.h"
-#include "companion/src/scene/scene.h"
 
 namespace scene {
 

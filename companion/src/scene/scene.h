@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "lib/config/config.h"
-#include "lib/config/png.h"
 #include "companion/src/scene/colour.h"
 #include "companion/src/scene/geometry.h"
 #include "companion/src/scene/text.h"
+#include "lib/config/config.h"
+#include "lib/config/png.h"
 
 namespace scene {
 

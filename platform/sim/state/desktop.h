@@ -34,7 +34,5 @@ struct Desktop {
 
 void to_json(nlohmann::ordered_json& j, const Desktop& v);
 void from_json(const nlohmann::ordered_json& j, Desktop& v);
-// The built-in gaming PC's desktop.
-void defaults(Desktop& v);
 
 }  // namespace sim

@@ -10,18 +10,7 @@ SIM_JSON(SimDevice, setup_class, hardware_ids, friendly, desc, bus_desc, present
 SIM_JSON(SimMemWindow, start, end, large, bytes)
 SIM_JSON(SimResources, instance, windows, no_conf)
 
-void to_json(nlohmann::ordered_json& j, const Devices& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "list", v.list);
-    field(j, "fails", v.fails);
-    field(j, "resources", v.resources);
-}
-
-void from_json(const nlohmann::ordered_json& j, Devices& v) {
-    take(j, "list", v.list);
-    take(j, "fails", v.fails);
-    take(j, "resources", v.resources);
-}
+SIM_JSON(Devices, list, fails, resources)
 
 namespace {
 

@@ -27,7 +27,5 @@ struct Hotkeys {
 
 void to_json(nlohmann::ordered_json& j, const Hotkeys& v);
 void from_json(const nlohmann::ordered_json& j, Hotkeys& v);
-// The built-in gaming PC: no program holds a hotkey.
-void defaults(Hotkeys& v);
 
 }  // namespace sim

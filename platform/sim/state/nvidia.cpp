@@ -4,18 +4,7 @@
 
 namespace sim {
 
-void to_json(nlohmann::ordered_json& j, const Nvidia& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "installed", v.installed);
-}
-
-void from_json(const nlohmann::ordered_json& j, Nvidia& v) {
-    take(j, "installed", v.installed);
-}
-
-void defaults(Nvidia& v) {
-    (void)v;
-}
+SIM_JSON(Nvidia, installed)
 
 }  // namespace sim
 
@@ -25,41 +14,9 @@ namespace sim {
 
 SIM_JSON(DrsSetting, id, value)
 
-void to_json(nlohmann::ordered_json& j, const DrsProfileSetting& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "id", v.id);
-    field(j, "user", v.user);
-    field(j, "predefined", v.predefined);
-    if (v.type) field(j, "type", v.type);
-}
-
-void from_json(const nlohmann::ordered_json& j, DrsProfileSetting& v) {
-    take(j, "id", v.id);
-    take(j, "user", v.user);
-    take(j, "predefined", v.predefined);
-    take(j, "type", v.type);
-}
-
+SIM_JSON(DrsProfileSetting, id, user, predefined, type)
 SIM_JSON(DrsProfile, name, predefined, apps, settings)
-
-void to_json(nlohmann::ordered_json& j, const NvDrs& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "base", v.base);
-    field(j, "defaults", v.defaults);
-    field(j, "profiles", v.profiles);
-    field(j, "global", v.global);
-    field(j, "fail", v.fail);
-    field(j, "missing", v.missing);
-}
-
-void from_json(const nlohmann::ordered_json& j, NvDrs& v) {
-    take(j, "base", v.base);
-    take(j, "defaults", v.defaults);
-    take(j, "profiles", v.profiles);
-    take(j, "global", v.global);
-    take(j, "fail", v.fail);
-    take(j, "missing", v.missing);
-}
+SIM_JSON(NvDrs, base, defaults, profiles, global, fail, missing)
 
 void defaults(NvDrs& v) {
     // a driver as installed: a few settings in the base profile, the rest inherited from its defaults

@@ -15,8 +15,6 @@ struct Nvidia {
 
 void to_json(nlohmann::ordered_json& j, const Nvidia& v);
 void from_json(const nlohmann::ordered_json& j, Nvidia& v);
-// The built-in gaming PC's nvidia.
-void defaults(Nvidia& v);
 
 // ---- Driver settings (DRS): the base profile the boosts change and the other profiles (per-game ones,
 // NVIDIA's predefined ones) the graphics module changes. Kept apart from the GPU and sensor fields above

@@ -7,9 +7,8 @@
 
 namespace sim {
 
+// Its JSON is the stand-in's own; the built-in gaming PC's is the default one: steady frames at 240 per
+// second, written at once.
 using Recorder = standin::Settings;
-
-// The built-in gaming PC: steady frames at 240 per second, written at once.
-void defaults(Recorder& v);
 
 }  // namespace sim

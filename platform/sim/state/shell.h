@@ -37,7 +37,5 @@ struct Shell {
 
 void to_json(nlohmann::ordered_json& j, const Shell& v);
 void from_json(const nlohmann::ordered_json& j, Shell& v);
-// The built-in gaming PC's shell.
-void defaults(Shell& v);
 
 }  // namespace sim
