@@ -3,7 +3,7 @@
 
 A rounded dusk-coloured tile with a cream crescent moon and a small sleeping cat curled below it, drawn
 with 4 x 4 supersampling and written with nothing but zlib. Run it again only to change the picture;
-the file is committed.
+the file is committed. tools/make-icons.py draws the same picture (sample) into Narvo.exe's icon.
 """
 import math
 import os
@@ -79,14 +79,19 @@ def chunk(kind, data):
     return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-raw = bytearray()
-for y in range(H):
-    raw += b"\0"
-    for x in range(W):
-        raw += bytes(pixel(x, y))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-os.makedirs(os.path.dirname(OUT), exist_ok=True)
-with open(OUT, "wb") as f:
-    f.write(png)
-print(OUT, len(png), "bytes")
+def main():
+    raw = bytearray()
+    for y in range(H):
+        raw += b"\0"
+        for x in range(W):
+            raw += bytes(pixel(x, y))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "wb") as f:
+        f.write(png)
+    print(OUT, len(png), "bytes")
+
+
+if __name__ == "__main__":
+    main()
