@@ -2,6 +2,7 @@
 #   -DRUN="<emulator>;<exe>" -DARGS="<a;b>" -DCODE=<exit code> [-DMATCH=<regex over stdout+stderr>]
 #   [-DNO_MATCH=<regex that must not appear>] [-DDATA=<folder for KORVELIN_DATA, emptied first>]
 #   [-DNOTE=<regex the crash note in DATA must match>]
+#   [-DLOG=<file below DATA> -DLOG_MATCH=<regex that file must match>]
 if(DATA)
   file(REMOVE_RECURSE "${DATA}")
   file(MAKE_DIRECTORY "${DATA}")
@@ -17,6 +18,15 @@ if(DEFINED MATCH AND NOT all MATCHES "${MATCH}")
 endif()
 if(DEFINED NO_MATCH AND all MATCHES "${NO_MATCH}")
   message(FATAL_ERROR "output matches '${NO_MATCH}':\n${all}")
+endif()
+if(DEFINED LOG)
+  if(NOT EXISTS "${DATA}/${LOG}")
+    message(FATAL_ERROR "no ${LOG} in ${DATA}\n${all}")
+  endif()
+  file(READ "${DATA}/${LOG}" log)
+  if(NOT log MATCHES "${LOG_MATCH}")
+    message(FATAL_ERROR "${LOG} does not match '${LOG_MATCH}':\n${log}\n${all}")
+  endif()
 endif()
 if(DEFINED NOTE)
   if(NOT EXISTS "${DATA}/crash.txt")
