@@ -5,7 +5,8 @@
 #   - nothing in app/src includes the entry folder app/src/main/, except app/src/main itself;
 #   - cmd/ and core/ include only each other, lib/ and platform/os/;
 #   - lib/ and companion/ include nothing from app/; platform/ includes only platform/;
-#   - only the entry point, tests and benchmarks reach behind the seam (platform/sim/, platform/win32/).
+#   - only the two entry points (app/src/main/entry*, companion/src/narvo/main.cpp), tests and benchmarks
+#     reach behind the seam (platform/sim/, platform/win32/).
 #   tools/check-includes.sh [root]     (default: the repository this script sits in)
 set -euo pipefail
 ROOT=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -31,8 +32,8 @@ while IFS= read -r -d '' file; do
       platform/*)
         case $inc in platform/*) ;; *) fail "$file" "$inc" "platform/ includes only platform/" ;; esac ;;
     esac
-    if [ $tests = 0 ] && [[ $file != app/src/main/entry* && $file != platform/* ]]; then
-      case $inc in platform/sim/* | platform/win32/*) fail "$file" "$inc" "only the entry point, tests and benchmarks reach behind the seam" ;; esac
+    if [ $tests = 0 ] && [[ $file != app/src/main/entry* && $file != companion/src/narvo/main.cpp && $file != platform/* ]]; then
+      case $inc in platform/sim/* | platform/win32/*) fail "$file" "$inc" "only the entry points, tests and benchmarks reach behind the seam" ;; esac
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find app lib platform companion bench \( -name node_modules -prune \) -o \

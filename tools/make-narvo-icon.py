@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the companion's icon for the Narvo-only window: app/res/narvo-icon.png, 449 x 424, 8-bit RGBA.
+"""Draws the companion's icon: app/res/narvo-icon.png (449 x 424, 8-bit RGBA) for the Narvo-only window
+of the main program, and companion/res/narvo.ico for Narvo.exe itself (resource 1: 16, 20, 24, 32, 40,
+48, 64 and 256 pixels, 32-bit, the tile centred on a square).
 
 A rounded dusk-coloured tile with a cream crescent moon and a small sleeping cat curled below it, drawn
-with 4 x 4 supersampling and written with nothing but zlib. Run it again only to change the picture;
-the file is committed. tools/make-icons.py draws the same picture (sample) into Narvo.exe's icon.
+with supersampling and written with nothing but zlib. Run it again only to change the picture; the files
+are committed.
 """
 import math
 import os
@@ -11,7 +13,10 @@ import struct
 import zlib
 
 W, H = 449, 424
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "res", "narvo-icon.png")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "app", "res", "narvo-icon.png")
+ICO = os.path.join(ROOT, "companion", "res", "narvo.ico")
+ICO_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 
 def rounded_rect(x, y, x0, y0, x1, y1, r):
@@ -56,12 +61,12 @@ def sample(x, y):
     return colour + (255,)
 
 
-def pixel(px, py):
+def pixel(px, py, scale=1.0, dy=0.0, n=4):
+    """Straight RGBA of one output pixel, the design seen at `scale` output pixels per unit, moved down by dy."""
     acc = [0, 0, 0, 0]
-    n = 4
     for i in range(n):
         for j in range(n):
-            c = sample(px + (i + 0.5) / n, py + (j + 0.5) / n)
+            c = sample((px + (i + 0.5) / n) / scale, (py + (j + 0.5) / n - dy) / scale)
             if c is None:
                 continue
             a = c[3]
@@ -79,18 +84,61 @@ def chunk(kind, data):
     return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def main():
+def encode_png(w, h, rows):
     raw = bytearray()
-    for y in range(H):
+    for row in rows:
         raw += b"\0"
-        for x in range(W):
-            raw += bytes(pixel(x, y))
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+        for p in row:
+            raw += bytes(p)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    return png + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+
+
+def icon_rows(size):
+    """The tile fitted into a size x size square, centred vertically."""
+    scale = size / W
+    dy = (size - H * scale) / 2
+    n = 4 if size >= 64 else 8
+    return [[pixel(x, y, scale, dy, n) for x in range(size)] for y in range(size)]
+
+
+def bmp_entry(size, rows):
+    """A 32-bit icon image: the header, the colours bottom-up (blue, green, red, alpha), an empty mask."""
+    head = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+    colours = bytearray()
+    for row in reversed(rows):
+        for r, g, b, a in row:
+            colours += bytes((b, g, r, a))
+    mask = bytes(((size + 31) // 32) * 4 * size)
+    return head + bytes(colours) + mask
+
+
+def main():
+    png = encode_png(W, H, [[pixel(x, y) for x in range(W)] for y in range(H)])
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "wb") as f:
         f.write(png)
     print(OUT, len(png), "bytes")
+
+    write_ico(ICO, icon_rows)
+
+
+def write_ico(path, rows_at):
+    """An icon file of every size in ICO_SIZES; rows_at(size) gives that size's picture as rows of pixels."""
+    images = []
+    for size in ICO_SIZES:
+        rows = rows_at(size)
+        images.append(encode_png(size, size, rows) if size == 256 else bmp_entry(size, rows))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in zip(ICO_SIZES, images):
+        side = 0 if size == 256 else size
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    out += b"".join(images)
+    with open(path, "wb") as f:
+        f.write(out)
+    print(os.path.normpath(path), len(out), "bytes")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 LINUX_PKGS=(g++ cmake ninja-build pkgconf git ca-certificates
   nlohmann-json3-dev libasio-dev libspng-dev zlib1g-dev libfreetype-dev libcairo2-dev libsodium-dev
-  libbrotli-dev brotli libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
+  libbrotli-dev brotli woff2 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev chromium)
 TEST_PKGS=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb xauth
   autoconf automake libtool dpkg-dev xz-utils patch nodejs npm)

@@ -10,7 +10,6 @@
 #include "app/src/boost/journal.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
-#include "platform/os/process.h"
 #include "platform/tests/support/testing.h"
 
 using testing_support::ScopedEnv;
@@ -174,18 +173,7 @@ TEST_F(Journal, NestedLockInOneThread) {
 
 TEST_F(Journal, ProcessesLoseNoEntry) {
     ScopedEnv child("KORVELIN_TEST_JOURNAL_ADD", "40");
-    os::Result<os::proc::Exit> results[2];
-    std::thread runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = std::thread([&, i] {
-            results[i] = os::proc::run({os::exe_path(), {}, "open", true}, std::chrono::seconds(300), true);
-        });
-    for (auto& t : runs) t.join();
-    for (auto& r : results) {
-        ASSERT_TRUE(r) << r.error().text();
-        ASSERT_TRUE(r->finished);
-        EXPECT_EQ(r->code, 0u);
-    }
+    testing_support::run_two_copies();
     std::map<std::string, int> per_process;
     for (auto& [id, _] : boost::load().boosts) ++per_process[id.substr(0, id.find('-'))];
     EXPECT_EQ(per_process.size(), 2u);

@@ -8,10 +8,10 @@
 #include "app/src/boost/cards.h"
 #include "app/src/boost/commands.h"
 #include "app/src/boost/engine.h"
-#include "platform/os/hex.h"
 #include "app/src/boost/journal.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/tests/support_boost.h"
+#include "platform/os/hex.h"
 
 using boost::Edit;
 using boost::Op;

@@ -1,5 +1,6 @@
 // Companion control over real Windows (under Wine in CI): a window of the companion's class in this
-// process stands for a running Narvo, and a copy of this test program stands for Narvo.exe.
+// process stands for a running Narvo, and a copy of this test program stands for Narvo.exe; then the real
+// Narvo.exe of this build, on a display with two monitors (narvo_display_smoke runs those cases).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -132,6 +134,41 @@ TEST(CompanionStart, StartsNarvoExeBesideTheProgramWithoutWaiting) {
     EXPECT_TRUE(running());
     // let it end before its folder goes
     for (int i = 0; i < 400 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+// The build's Narvo.exe (companion/ beside app/), copied into a folder with a space in its path, started,
+// reloaded and stopped as the main program does it.
+TEST(RealCompanion, StartedReloadedAndStopped) {
+    if (!std::getenv("KORVELIN_DISPLAY_TESTS")) GTEST_SKIP() << "needs a display with two monitors: run by narvo_display_smoke";
+    auto narvo = os::exe_dir().parent_path() / "companion" / "Narvo.exe";
+    ASSERT_TRUE(fs::exists(narvo)) << narvo;
+    TempDir d;
+    auto folder = d / "Program Files" / "Korvelin";
+    fs::create_directories(folder);
+    fs::copy_file(narvo, folder / "Narvo.exe");
+    ScopedEnv data("KORVELIN_DATA", (d / "data").string());
+    auto cover = [] { return ::FindWindowW(L"KorvelinNarvoScreen", nullptr); };
+    auto running = [] {
+        auto s = os::proc::snapshot();
+        return s && std::any_of(s->begin(), s->end(), [](auto& p) { return p.exe == "Narvo.exe"; });
+    };
+    using testing_support::eventually;
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "start");
+        auto r = companion::launch_narvo_beside(folder / "Korvelin.exe", preview);
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_TRUE(eventually([&] { return companion::narvo_running() && cover(); }));
+        EXPECT_EQ(companion::narvo_status()["on"], true);
+        HWND first = cover();
+        config::Config look;
+        look.bg = "ocean";
+        ASSERT_TRUE(companion::save_look(look, {}));
+        EXPECT_TRUE(eventually([&] { return cover() && cover() != first; }));  // rebuilt from the new look
+        companion::close_narvo();
+        EXPECT_TRUE(eventually([] { return !companion::narvo_running(); }));
+        EXPECT_TRUE(eventually([&] { return !running(); }));
+        EXPECT_EQ(cover(), nullptr);
+    }
 }
 
 }  // namespace

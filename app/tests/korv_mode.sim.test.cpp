@@ -11,6 +11,7 @@
 #include "app/src/korv_mode/agent.h"
 #include "app/src/korv_mode/korv_mode.h"
 #include "app/tests/support/call.h"
+#include "app/tests/support/narvo.h"
 #include "app/tests/support_boost.h"
 #include "lib/config/store.h"
 #include "platform/os/mutex.h"
@@ -24,17 +25,8 @@ using boost_testing::SimPc;
 using cmd::json;
 using korv_mode::Source;
 using testing_support::call;
+using testing_support::eventually;
 using Ids = std::vector<std::string>;
-
-template <class F>
-bool eventually(F&& pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 struct Korv : SimPc {
     std::filesystem::path fake_exe = dir / "bin" / "Korvelin.exe";
@@ -46,6 +38,7 @@ struct Korv : SimPc {
         korv_mode::set_program(fake_exe);
     }
     void TearDown() override {
+        EXPECT_TRUE(testing_support::end_narvo());
         korv_mode::set_program(std::nullopt);
         sim::remove_tool("Korvelin.exe");
         SimPc::TearDown();
@@ -56,13 +49,9 @@ struct Korv : SimPc {
         fn(s);
         ASSERT_TRUE(boost::save(s));
     }
-    static bool narvo_open() {
-        return sim::read([](const sim::Machine& m) {
-            for (auto& w : m.desktop.windows)
-                if (w.cls == "KorvelinNarvo") return true;
-            return false;
-        });
-    }
+    // the real companion Korv Mode starts (the Linux build's Narvo.exe on this simulated PC)
+    static bool narvo_open() { return eventually([] { return testing_support::narvo_up(); }); }
+    static bool narvo_closed() { return eventually(testing_support::narvo_gone); }
     static std::vector<sim::Launched> agents_started() {
         std::vector<sim::Launched> out;
         for (auto& l : machine().shell.launched)
@@ -92,7 +81,7 @@ TEST_F(Korv, OnAndOffThroughTheTableLeavesTheMachineAsBefore) {
     auto off = call("korv", {{"on", false}});
     ASSERT_TRUE(off) << off.error();
     EXPECT_EQ(store::compact(*off), R"({"restart":false,"restore":null,"did":["power","gamemode","gamebar","background"]})");
-    EXPECT_FALSE(narvo_open());
+    EXPECT_TRUE(narvo_closed());
     auto s = boost::load();
     EXPECT_TRUE(s.boosts.empty());
     EXPECT_FALSE(s.korv.on);
@@ -125,7 +114,9 @@ TEST_F(Korv, ABoostTheUserHadOnStaysOn) {
     auto on = korv_mode::switch_to(true, Source::page);
     ASSERT_TRUE(on);
     EXPECT_EQ(on->did, (Ids{"power", "gamebar", "background"}));
+    EXPECT_TRUE(narvo_open());
     ASSERT_TRUE(korv_mode::switch_to(false, Source::page));
+    EXPECT_TRUE(narvo_closed());
     auto s = boost::load();
     EXPECT_EQ(s.boosts.size(), 1u);
     EXPECT_TRUE(s.boosts.count("gamemode"));
@@ -210,7 +201,7 @@ TEST_F(Korv, PicksKeepAllowedIdsUpToSixteen) {
     auto on = call("korv", {{"on", true}});
     ASSERT_TRUE(on);
     EXPECT_EQ(store::compact(*on), R"({"restart":false,"restore":null,"did":[]})");
-    EXPECT_FALSE(narvo_open());
+    for (auto& l : machine().shell.launched) EXPECT_NE(std::filesystem::path(l.exe).filename(), "Narvo.exe");
 
     auto bad = call("korv_set", {{"pick", "gamebar"}});
     ASSERT_FALSE(bad);

@@ -1,7 +1,10 @@
-// The shell's commands on the simulated PC: boot and status as the page receives them, the companion
-// started, stopped and told to reload through the Machine's window list, and every page id against
-// the simulated shell's log of what it was asked to open.
+// The shell's commands on the simulated PC: boot and status as the page receives them, the real
+// companion (the Linux build's Narvo.exe, a process of its own on the same simulated PC) started,
+// stopped and told to reload, and every page id against the simulated shell's log of what it was asked
+// to open.
 #include "app/src/shell/commands.h"
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "app/src/web/web.h"
 #include "app/tests/support/baked_png.h"
 #include "app/tests/support/call.h"
+#include "app/tests/support/narvo.h"
 #include "lib/config/config.h"
 #include "platform/os/env.h"
 #include "platform/os/programs.h"
@@ -24,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using cmd::json;
 using testing_support::call;
+using testing_support::eventually;
+using testing_support::narvo_up;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
@@ -33,10 +39,11 @@ protected:
     fs::path data = tmp / "data";
     ScopedEnv env{"KORVELIN_DATA", data.string()};
 
-    void SetUp() override { sim::reset(); }
+    // the simulated PC in a file of the data folder, where the companion the commands start finds it
+    void SetUp() override { sim::attach(data / "sim-machine.json"); }
     void TearDown() override {
+        EXPECT_TRUE(testing_support::end_narvo());
         core::set_process_args({});
-        sim::builtin_tools();  // a test may have taken the companion away
         sim::reset();
     }
 
@@ -81,6 +88,7 @@ TEST_F(SimShell, StatusAndBootAnswers) {
     ASSERT_TRUE(call("set_sound", {{"on", false}}));
     ASSERT_TRUE(call("save_pc", {{"pc", {{"cpu", "Ryzen 7"}}}}));
     ASSERT_TRUE(call("start_narvo", {{"preview", false}}));
+    ASSERT_TRUE(eventually([] { return narvo_up(); }));
     EXPECT_EQ(call("boot")->dump(),
               std::string(R"({"page":"narvo","version":"0.4.0","narvo":{"bg":"ocean","clk":"off","mid":"cat","dim":100,)"
                           R"("rgb":"#ff7a1a","spd":"classic","size":"m","text":false,"photo":false,"ball":true,"h24":false,)"
@@ -103,42 +111,46 @@ TEST_F(SimShell, StartNarvoStartsTheCompanionBesideTheProgram) {
         std::vector<std::string> args;
     };
     for (auto c : {Case{true, {"--try", "8"}}, Case{false, {"--start"}}}) {
-        sim::reset();
         auto r = call("start_narvo", {{"preview", c.preview}});
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(*r, nullptr);
         auto l = launched();
-        ASSERT_EQ(l.size(), 1u);
-        EXPECT_EQ(fs::path(l[0].exe), os::exe_dir() / "Narvo.exe");
-        EXPECT_EQ(l[0].args, c.args);
-        EXPECT_EQ(l[0].verb, "open");
-        EXPECT_EQ(narvo_windows().size(), 1u);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(fs::path(l.back().exe), os::exe_dir() / "Narvo.exe");
+        EXPECT_EQ(l.back().args, c.args);
+        EXPECT_EQ(l.back().verb, "open");
+        // it covers the second monitor, and the page sees it run
+        ASSERT_TRUE(eventually([] { return narvo_up(); }));
+        auto cover = testing_support::narvo_windows()[0];
+        EXPECT_EQ((std::vector<int>{cover.x, cover.y, cover.w, cover.h}), (std::vector<int>{-1920, 180, 1920, 1080}));
         EXPECT_EQ((*call("status"))["on"], true);
+        ASSERT_TRUE(testing_support::end_narvo());
     }
-    // a second start is handed to the running companion
+    // a second start is handed to the running companion, which rebuilds its covers and stays the only one
+    ASSERT_TRUE(call("start_narvo", {{"preview", false}}));
+    ASSERT_TRUE(eventually([] { return narvo_up(); }));
+    auto before = testing_support::narvo_windows()[0].id;
     ASSERT_TRUE(call("start_narvo", {{"preview", true}}));
-    EXPECT_EQ(launched().size(), 2u);
+    EXPECT_EQ(launched().size(), 4u);
+    EXPECT_TRUE(eventually([&] { return narvo_up() && testing_support::narvo_windows()[0].id != before; }));
     EXPECT_EQ(narvo_windows().size(), 1u);
 }
 
 TEST_F(SimShell, StartNarvoWithoutTheCompanionInstalled) {
-    sim::remove_tool("Narvo.exe");
-    EXPECT_FALSE(os::proc::present(os::exe_dir() / "Narvo.exe"));
-    auto r = call("start_narvo", {{"preview", false}});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Narvo.exe is missing. Please install Korvelin again.");
-    EXPECT_TRUE(launched().empty());
-    // Korv Mode gets the same sentence; an own path without a folder counts as missing too
-    EXPECT_EQ(companion::launch_narvo(true).error(), "Narvo.exe is missing. Please install Korvelin again.");
-    sim::builtin_tools();
+    // Korv Mode gets the same sentence as the command; an own path without a folder counts as missing too
+    EXPECT_EQ(companion::launch_narvo_beside(tmp / "Korvelin.exe", true).error(),
+              "Narvo.exe is missing. Please install Korvelin again.");
     EXPECT_EQ(companion::launch_narvo_beside("Korvelin.exe", true).error(), "Narvo.exe is missing. Please install Korvelin again.");
     EXPECT_TRUE(launched().empty());
 }
 
-TEST_F(SimShell, StopNarvoPostsWmClose) {
+TEST_F(SimShell, StopNarvoEndsTheCompanion) {
     ASSERT_TRUE(call("start_narvo", {{"preview", false}}));
+    ASSERT_TRUE(eventually([] { return narvo_up(); }));
+    auto pid = narvo_windows()[0].pid;
     EXPECT_EQ(*call("stop_narvo"), nullptr);
-    EXPECT_TRUE(narvo_windows().empty());
+    EXPECT_TRUE(eventually(testing_support::narvo_gone));
+    EXPECT_TRUE(eventually([&] { return ::kill(pid_t(pid), 0) != 0; }));  // the process has ended
     EXPECT_EQ((*call("status"))["on"], false);
     EXPECT_EQ(*call("stop_narvo"), nullptr);  // nothing runs: nothing happens
 
@@ -178,6 +190,20 @@ TEST_F(SimShell, TheLookSaveTellsARunningCompanionOnlyAfterSuccess) {
     EXPECT_EQ(received(), std::vector<std::uint32_t>{0x8002});
     ASSERT_TRUE(call("save_narvo", {{"cfg", cfg}, {"art", json::array({nullptr, nullptr, icon})}}));
     EXPECT_EQ(received(), (std::vector<std::uint32_t>{0x8002, 0x8002}));
+}
+
+TEST_F(SimShell, TheLookSaveReloadsTheRunningCompanion) {
+    ASSERT_TRUE(call("start_narvo", {{"preview", false}}));
+    ASSERT_TRUE(eventually([] { return narvo_up(); }));
+    config::Config look;
+    look.cover = {"\\\\.\\DISPLAY1"};  // the primary, named: covered instead of the second
+    look.mid = "dvd";
+    auto r = call("save_narvo", {{"cfg", companion::config_json(look)}, {"art", json::object()}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(eventually([] {
+        auto c = testing_support::narvo_windows();
+        return c.size() == 1 && c[0].x == 0 && c[0].y == 0 && c[0].w == 2560 && c[0].h == 1440;
+    }));
 }
 
 TEST_F(SimShell, TheLookSaveStartsNoCompanion) {
@@ -258,7 +284,7 @@ TEST_F(SimShell, UnknownIdsNeverReachTheShell) {
 
 TEST_F(SimShell, ImitatedProgramsArePresentWhereverTheyAreLookedFor) {
     EXPECT_TRUE(os::proc::present(os::exe_dir() / "Narvo.exe"));
-    EXPECT_TRUE(os::proc::present("/nowhere/NARVO.EXE"));
+    EXPECT_TRUE(os::proc::present("/nowhere/TASKKILL.EXE"));
     EXPECT_TRUE(os::proc::present(os::exe_path()));
     EXPECT_FALSE(os::proc::present(tmp / "Other.exe"));
 }

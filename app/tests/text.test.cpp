@@ -109,3 +109,35 @@ TEST(Text, ReplaceAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, Utf8Validity) {
+    struct C {
+        std::string bytes;
+        bool ok;
+    };
+    const C cases[] = {
+        {"", true},
+        {"plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE", true},
+        {"\xEF\xBF\xBD", true},                   // a real replacement character
+        {"\xEF\xBB\xBF[Render.13]", true},        // byte-order mark
+        {std::string("a\0b", 3), true},           // NUL is valid UTF-8
+        {"\xFF\xFE[\x00", false},                 // UTF-16 byte-order mark
+        {"\xC0\xAF", false},                      // overlong
+        {"\xED\xA0\x80", false},                  // surrogate
+        {"\xF4\x90\x80\x80", false},              // past U+10FFFF
+        {"\xE2\x82", false},                      // cut off
+        {"caf\xE9", false},                       // Latin-1
+    };
+    for (auto& c : cases) EXPECT_EQ(text::is_utf8(c.bytes), c.ok) << c.bytes;
+}
+
+TEST(Text, LettersAndDigits) {
+    for (char32_t c : {U'a', U'Z', U'0', U'9', U'\u00E9', U'\u0416', U'\u4E2D', U'\u0663', U'\u00B2', U'\u2167'})
+        EXPECT_TRUE(text::is_letter_or_digit(c)) << std::uint32_t(c);
+    for (char32_t c : {U'_', U'-', U' ', U'=', U'"', U'\u00A0', U'\u2014', U'\uFEFF', U'\U0001F3AE', char32_t(0)})
+        EXPECT_FALSE(text::is_letter_or_digit(c)) << std::uint32_t(c);
+}
+
+}  // namespace

@@ -74,15 +74,20 @@
 
   // Feature scripts hook into the shell's moments: 'boot' (the answer), 'status' (after each poll),
   // 'enter', 'frame' (step in s), 'step' (a cat step in s), 'resize'.
+  // 'boot' and 'enter' happen once: a script that hooks in after them is called at once.
   const hooks = new Map();
+  const once = new Map();
+  const run = (fn, a) => {
+    try { fn(...a); } catch (e) { setTimeout(() => { throw e; }); }
+  };
   const when = (name, fn) => {
     if (!hooks.has(name)) hooks.set(name, []);
     hooks.get(name).push(fn);
+    if (once.has(name)) run(fn, once.get(name));
   };
   const emit = (name, ...a) => {
-    for (const fn of hooks.get(name) || []) {
-      try { fn(...a); } catch (e) { setTimeout(() => { throw e; }); }
-    }
+    if (name === 'boot' || name === 'enter') once.set(name, a);
+    for (const fn of hooks.get(name) || []) run(fn, a);
   };
 
   // ---- Shell state ------------------------------------------------------------------------------

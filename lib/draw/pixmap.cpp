@@ -36,6 +36,18 @@ std::optional<Pixmap> Pixmap::from_rgba(std::span<const std::uint8_t> rgba, int 
     return p;
 }
 
+std::optional<Pixmap> Pixmap::wrap(std::span<std::uint8_t> bytes, int width, int height) {
+    if (width < 1 || height < 1 || width > max_side || height > max_side) return std::nullopt;
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride != width * 4 || bytes.size() / std::size_t(stride) < std::size_t(height)) return std::nullopt;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return std::nullopt;
+    }
+    return Pixmap(s, width, height, std::size_t(stride));
+}
+
 Pixmap::Pixmap(Pixmap&& o) noexcept
     : surface_(std::exchange(o.surface_, nullptr)), cr_(std::exchange(o.cr_, nullptr)), w_(o.w_), h_(o.h_),
       stride_(o.stride_), dirty_(o.dirty_) {}

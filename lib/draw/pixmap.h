@@ -36,6 +36,9 @@ public:
     // From rows of straight-alpha R, G, B, A bytes (4 × width × height of them); nothing as for make,
     // or when `rgba` is shorter than that.
     static std::optional<Pixmap> from_rgba(std::span<const std::uint8_t> rgba, int width, int height);
+    // A pixmap over the caller's bytes (premultiplied, native order, rows of 4 x width bytes without
+    // gaps), drawn in place; the bytes must outlive it. Nothing as for make, or when `bytes` is shorter.
+    static std::optional<Pixmap> wrap(std::span<std::uint8_t> bytes, int width, int height);
 
     Pixmap(Pixmap&& o) noexcept;
     Pixmap& operator=(Pixmap&& o) noexcept;

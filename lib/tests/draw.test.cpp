@@ -220,6 +220,23 @@ TEST(DrawStroke, DrawsARingOfTheGivenWidth) {
     EXPECT_NEAR(covered(p), std::numbers::pi * (12 * 12 - 8 * 8), 12);
 }
 
+TEST(DrawPixmap, WrapsTheCallersBytesAndDrawsInPlace) {
+    std::vector<std::uint8_t> bytes(6 * 4 * 4, 0);
+    EXPECT_FALSE(Pixmap::wrap(std::span(bytes).first(6 * 4 * 4 - 1), 6, 4));  // too short
+    EXPECT_FALSE(Pixmap::wrap(bytes, 0, 4));
+    {
+        auto p = Pixmap::wrap(bytes, 6, 4);
+        ASSERT_TRUE(p);
+        draw::fill(*p, rect(2, 1, 2, 2), white);
+        (void)std::as_const(*p).bytes();
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            bool in = x >= 2 && x < 4 && y >= 1 && y < 3;
+            EXPECT_EQ(bytes[std::size_t(y * 6 + x) * 4 + 3], in ? 255 : 0) << x << "," << y;
+        }
+}
+
 TEST(DrawPixmap, DrawsOntoAnotherAtAnOffsetThroughAMask) {
     auto src = blank(4, 4);
     draw::fill(src, rect(0, 0, 4, 4), Paint::solid(Color{0, 255, 0, 255}));

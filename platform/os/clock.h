@@ -1,4 +1,4 @@
-// The system's clocks as the checkup reads them: time since start and today's local date.
+// The system's clocks: time since start, today's local date and the local time of day.
 #pragma once
 #include <cstdint>
 
@@ -13,5 +13,12 @@ struct LocalDate {
 
 // Today in local time (GetLocalTime).
 [[nodiscard]] LocalDate local_date();
+
+struct LocalTime {
+    std::uint32_t hour = 0, minute = 0, second = 0;
+};
+
+// The local time of day (GetLocalTime).
+[[nodiscard]] LocalTime local_time();
 
 }  // namespace os

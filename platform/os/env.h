@@ -18,6 +18,7 @@ enum class Folder {
     local_app_data,  // %LOCALAPPDATA%
     roaming_app_data,  // %APPDATA%
     documents,       // the user's Documents
+    saved_games,     // the user's Saved Games
     profile,         // %USERPROFILE%
     program_data,    // %ProgramData%
     windows,         // %SystemRoot%
@@ -40,6 +41,11 @@ enum class Folder {
 void set_env(std::string_view name, const std::optional<std::string>& value);
 
 // This process's id.
-unsigned long process_id();
+[[nodiscard]] unsigned long process_id();
+
+// From now on DLLs are looked for in the system folder only, never in the program's folder or the
+// current one (SetDefaultDllDirectories); the delay-loaded system DLLs are then loaded from there. The
+// entry points call it first thing. Nothing on the simulated PC.
+void system_dlls_only();
 
 }  // namespace os

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // The unique temporary name write_replace uses next to `path` (exposed for tests).
 [[nodiscard]] fs::path temp_name_for(const fs::path& path);
 
-// Deletes a file; a missing file is not an error.
+// Deletes a file; a missing file is not an error, a read-only one is refused (ACCESS_DENIED) as Windows does.
 [[nodiscard]] Result<void> remove_file(const fs::path& path);
 
 }  // namespace os

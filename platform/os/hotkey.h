@@ -1,6 +1,8 @@
-// A program without windows waiting on its thread's message queue: a thread timer (SetTimer without a
-// window) and global hotkeys registered without a window (RegisterHotKey(nullptr, id, ...)). Messages
-// are taken from the queue and not dispatched. Use a Queue only on the thread that made it.
+// Global hotkeys. A program without windows waits on its thread's message queue: a thread timer
+// (SetTimer without a window) and hotkeys registered without a window (RegisterHotKey(nullptr, id, ...));
+// their messages are taken from the queue and not dispatched. Use a Queue only on the thread that made
+// it. A program with windows registers its hotkey on a window instead (add_for), whose procedure gets
+// WM_HOTKEY.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -44,5 +46,9 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// RegisterHotKey on one of the program's windows (os::wnd): WM_HOTKEY with `id` goes to its procedure.
+// The registration ends with the window. ALREADY_REGISTERED when another program holds the keys.
+[[nodiscard]] Result<void> add_for(std::uintptr_t window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk);
 
 }  // namespace os::hotkey

@@ -1,5 +1,6 @@
 #include "platform/os/json.h"
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -80,6 +81,51 @@ std::optional<std::uint64_t> unsigned_at_most(const value& v, std::uint64_t max)
     auto n = v.get<std::uint64_t>();
     if (n > max) return std::nullopt;
     return n;
+}
+
+bool read_bool(const value& o, const char* key, bool& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    if (!it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+bool read_text(const value& o, const char* key, std::string& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool read_opt_text(const value& o, const char* key, std::optional<std::string>& out) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool read_texts(const value& o, const char* key, std::vector<std::string>& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    if (!it->is_array()) return false;
+    for (auto& x : *it) {
+        if (!x.is_string()) return false;
+        out.push_back(x.get<std::string>());
+    }
+    return true;
+}
+
+bool read_float(const value& o, const char* key, double& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    if (!it->is_number()) return false;
+    double v = it->get<double>();
+    if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace os::json

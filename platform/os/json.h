@@ -5,7 +5,8 @@
 //   - valid UTF-8, without a byte-order mark;
 //   - at most `max_depth` containers nested (the top value is at depth 0);
 //   - no object repeats a key, except where the reader's `may_repeat` allows it (the later value wins).
-// Typed reads of the values stay with each reader, which knows its record's rules.
+// The typed member readers below serve records whose keys may come in any order, be missing or be
+// unknown; readers with rules of their own for a value's type keep them.
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os::json {
 
@@ -44,5 +46,36 @@ struct Policy {
 
 // An unsigned integer of at most `max`; nothing for another type, a negative number or a larger one.
 [[nodiscard]] std::optional<std::uint64_t> unsigned_at_most(const value& v, std::uint64_t max);
+
+// One member of an object: a missing key leaves `out` as it was (the default); a present one of the
+// wrong type (or out of range) gives false, and the reader refuses the whole text.
+[[nodiscard]] bool read_bool(const value& o, const char* key, bool& out);
+[[nodiscard]] bool read_text(const value& o, const char* key, std::string& out);
+[[nodiscard]] bool read_opt_text(const value& o, const char* key, std::optional<std::string>& out);  // null: none
+[[nodiscard]] bool read_texts(const value& o, const char* key, std::vector<std::string>& out);
+// a finite number (an integer counts)
+[[nodiscard]] bool read_float(const value& o, const char* key, double& out);
+
+// an unsigned integer of at most `max`
+template <class T>
+[[nodiscard]] bool read_unsigned(const value& o, const char* key, T& out, std::uint64_t max) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    auto n = unsigned_at_most(*it, max);
+    if (!n) return false;
+    out = T(*n);
+    return true;
+}
+
+// an unsigned integer of at most `max`, or null (none)
+template <class T>
+[[nodiscard]] bool read_opt_unsigned(const value& o, const char* key, std::optional<T>& out, std::uint64_t max) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    auto n = unsigned_at_most(*it, max);
+    if (!n) return false;
+    out = T(*n);
+    return true;
+}
 
 }  // namespace os::json

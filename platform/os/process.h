@@ -38,6 +38,7 @@ struct Launch {
 struct Exit {
     bool finished = false;   // false: still running at the time-out (then ended when asked to)
     std::uint32_t code = 0;  // the exit code when finished
+    bool stopped = false;    // not finished, asked to end it: it has ended (false: it may still run)
 };
 
 // Starts the program and waits at most `timeout` for it to end. With end_on_timeout a program still

@@ -25,13 +25,20 @@ struct Entry {
     std::uint32_t attributes = 0;
     std::uint64_t size = 0;  // bytes; 0 for folders
     std::uint64_t created = 0, written = 0;
+    std::uint32_t reparse_tag = 0;  // for a reparse point, its tag (IO_REPARSE_TAG_*)
 };
+
+// Symbolic links and junctions: reparse points whose tag has the name-surrogate bit.
+[[nodiscard]] inline bool name_surrogate(const Entry& e) {
+    return (e.attributes & REPARSE_POINT) && (e.reparse_tag & 0x20000000u);
+}
 
 // The entries of a folder without "." and "..", in the order the file system gives them. Entries whose
 // metadata cannot be read are left out.
 [[nodiscard]] Result<std::vector<Entry>> list(const fs::path& dir);
 
-// The entry itself (a link is described, not its target).
+// The entry itself (a link is described, not its target; a reparse point whose tag cannot be read is an
+// error).
 [[nodiscard]] Result<Entry> info(const fs::path& path);
 
 // The path with every link, junction and "." or ".." resolved, as the file system names the object

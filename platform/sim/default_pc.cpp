@@ -1,4 +1,5 @@
 // The built-in simulated gaming PC.
+#include "platform/sim/games_pc.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -13,6 +14,7 @@ void base(Machine& m) {
         {"local_app_data", "Users/Player/AppData/Local"},
         {"roaming_app_data", "Users/Player/AppData/Roaming"},
         {"documents", "Users/Player/Documents"},
+        {"saved_games", "Users/Player/Saved Games"},
         {"profile", "Users/Player"},
         {"program_data", "ProgramData"},
         {"windows", "Windows"},
@@ -43,32 +45,22 @@ Machine default_pc() {
     base(m);
     screens(m);
     defaults(m.processes);
-    defaults(m.desktop);
-    defaults(m.shell);
-    defaults(m.power);
     defaults(m.schemes);
-    defaults(m.memory);
     defaults(m.drives);
     defaults(m.firmware);
     defaults(m.sensors);
     defaults(m.network);
     security_keys(m);
     defaults(m.devices);
-    defaults(m.nvidia);
-    defaults(m.services);
     defaults(m.restore);
-    defaults(m.filesys);
     defaults(m.recycle);
     defaults(m.display);
     defaults(m.versions);
     defaults(m.clock);
     checkup_registry(m);
-    defaults(m.defender);
-    defaults(m.live);
     defaults(m.nvdrs);
-    defaults(m.hotkeys);
-    defaults(m.sounds);
     boost_places(m);
+    steam_install(m);
     return m;
 }
 

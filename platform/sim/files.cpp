@@ -33,6 +33,11 @@ Error from_errno(int e) {
     }
 }
 
+bool read_only(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
 namespace {
 
 struct Fd {
@@ -70,6 +75,7 @@ std::optional<fs::path> known_folder(Folder f) {
         case Folder::local_app_data: name = "local_app_data"; break;
         case Folder::roaming_app_data: name = "roaming_app_data"; break;
         case Folder::documents: name = "documents"; break;
+        case Folder::saved_games: name = "saved_games"; break;
         case Folder::profile: name = "profile"; break;
         case Folder::program_data: name = "program_data"; break;
         case Folder::windows: name = "windows"; break;
@@ -94,6 +100,8 @@ fs::path exe_path() {
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+
+void system_dlls_only() {}
 
 Result<std::string> read_file(const fs::path& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -131,6 +139,7 @@ fs::path temp_name_for(const fs::path& path) {
 }
 
 Result<void> remove_file(const fs::path& path) {
+    if (read_only(path)) return std::unexpected(error(ACCESS_DENIED));
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(from_errno(errno));
     return {};
 }

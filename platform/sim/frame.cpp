@@ -495,6 +495,7 @@ void set_dpi_awareness() {}
 
 void message_box(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    sim::write([&](sim::Machine& m) { m.shell.boxes.push_back({caption, text}); });
 }
 
 Claim claim_mutex(const std::string& name) {

@@ -131,4 +131,13 @@ LocalDate local_date() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+LocalTime local_time() {
+    // the machine's fixed system time when it has one (a FILETIME: 100 ns since 1601), else the host's
+    auto fixed = sim::read([](const sim::Machine& m) { return m.clock.now; });
+    std::time_t t = fixed ? std::time_t(*fixed / 10000000 - 11644473600ull) : std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return {std::uint32_t(tm.tm_hour), std::uint32_t(tm.tm_min), std::uint32_t(tm.tm_sec)};
+}
+
 }  // namespace os

@@ -1,5 +1,8 @@
-// Installer files on the simulated platform: real Linux files, failures in Windows' codes and words.
+// Installer files on the simulated platform: real Linux files, failures in Windows' codes and words. A
+// file without its owner's write bit is read-only, as on Windows: it cannot be written or replaced (also
+// not by root, which Linux would let through); a file held with flock(2) cannot be replaced.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +38,7 @@ Result<std::size_t> HeldFile::read(std::span<char> buf) {
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    if (read_only(path)) return std::unexpected(error(ACCESS_DENIED));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(from_errno(errno));
     int err = 0;
@@ -56,6 +60,15 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view byte
 }
 
 Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (read_only(to)) return std::unexpected(error(ACCESS_DENIED));
+    // a file another open file holds a flock(2) lock on is in use, as a file Windows cannot replace
+    // because a program has it open without delete sharing
+    int held = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (held >= 0) {
+        bool busy = ::flock(held, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(held);
+        if (busy) return std::unexpected(error(SHARING_VIOLATION));
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(from_errno(errno));
     return {};
 }

@@ -17,30 +17,16 @@ namespace sim {
 
 using nlohmann::ordered_json;
 
-void to_json(ordered_json& j, const Monitor& m) {
-    j = {{"device", m.device}, {"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"primary", m.primary}};
-}
-void from_json(const ordered_json& j, Monitor& m) {
-    take(j, "device", m.device);
-    take(j, "x", m.x);
-    take(j, "y", m.y);
-    take(j, "w", m.w);
-    take(j, "h", m.h);
-    take(j, "primary", m.primary);
-}
+SIM_JSON(Monitor, device, x, y, w, h, primary, dpi)
+SIM_JSON(RegValue, name, type, data)
+SIM_JSON(RegKey, values, deny)  // under its path as written (the map is keyed by the lower-cased one)
 
 std::string to_json(const Machine& m) {
     ordered_json j;
     j["drive"] = m.drive;
     j["folders"] = m.folders;
     ordered_json reg = ordered_json::object();
-    for (auto& [_, k] : m.registry) {
-        ordered_json vals = ordered_json::array();
-        for (auto& v : k.values) vals.push_back({{"name", v.name}, {"type", v.type}, {"data", os::hex(v.data)}});
-        ordered_json key = {{"values", vals}};
-        if (k.deny) key["deny"] = true;
-        reg[k.path] = key;
-    }
+    for (auto& [_, k] : m.registry) reg[k.path] = k;
     j["registry"] = reg;
     j["monitors"] = m.monitors;
     j["processes"] = m.processes;
@@ -55,7 +41,6 @@ std::string to_json(const Machine& m) {
     j["network"] = m.network;
     j["devices"] = m.devices;
     j["nvidia"] = m.nvidia;
-    j["services"] = m.services;
     j["restore"] = m.restore;
     j["filesys"] = m.filesys;
     j["recycle"] = m.recycle;
@@ -67,6 +52,7 @@ std::string to_json(const Machine& m) {
     j["nvdrs"] = m.nvdrs;
     j["hotkeys"] = m.hotkeys;
     j["sounds"] = m.sounds;
+    j["recorder"] = m.recorder;
     return j.dump(2);
 }
 
@@ -79,11 +65,8 @@ Machine from_json(const std::string& text) {
     take(j, "folders", m.folders);
     if (auto r = j.find("registry"); r != j.end()) {
         for (auto& [path, key] : r->items()) {
-            RegKey k;
+            auto k = key.get<RegKey>();
             k.path = path;
-            take(key, "deny", k.deny);
-            if (auto vs = key.find("values"); vs != key.end())
-                for (auto& v : *vs) k.values.push_back({v.at("name"), v.at("type"), unhex_bytes(v.at("data").get<std::string>(), "sim-machine.json")});
             m.registry[os::ascii_lower(path)] = std::move(k);
         }
     }
@@ -100,7 +83,6 @@ Machine from_json(const std::string& text) {
     take(j, "network", m.network);
     take(j, "devices", m.devices);
     take(j, "nvidia", m.nvidia);
-    take(j, "services", m.services);
     take(j, "restore", m.restore);
     take(j, "filesys", m.filesys);
     take(j, "recycle", m.recycle);
@@ -112,6 +94,7 @@ Machine from_json(const std::string& text) {
     take(j, "nvdrs", m.nvdrs);
     take(j, "hotkeys", m.hotkeys);
     take(j, "sounds", m.sounds);
+    take(j, "recorder", m.recorder);
     return m;
 }
 
@@ -201,6 +184,12 @@ void reset(Machine m) {
     std::lock_guard lock(s.mu);
     s.file.clear();
     s.m = std::move(m);
+}
+
+std::filesystem::path backing() {
+    auto& s = detail::state();
+    std::lock_guard lock(s.mu);
+    return s.file;
 }
 
 std::filesystem::path drive_path(const std::string& below) {

@@ -2,9 +2,11 @@
 // Machine in code; the runnable Linux program keeps its Machine in sim-machine.json in the data folder,
 // so that its child processes (agent, elevated workers) see the same PC.
 //
-// Each facility keeps its state in its own struct (state/<name>.h and .cpp: fields, JSON, defaults);
-// a new facility adds one member below and one line each in machine.cpp and default_pc.cpp. Fields
-// missing from a saved file take their defaults.
+// Each facility keeps its state in its own struct (state/<name>.h and .cpp: the fields with their
+// defaults, its SIM_JSON line, and a defaults() only where the built-in PC differs from the member
+// defaults); a new facility adds one member below and one line each in to_json and from_json of
+// machine.cpp. Fields missing from a saved file take their defaults. The simulated side grows only when
+// a seam header (platform/os) grows: no record waits here for a facility the seam does not have.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -30,10 +32,10 @@
 #include "platform/sim/state/nvidia.h"
 #include "platform/sim/state/power.h"
 #include "platform/sim/state/processes.h"
+#include "platform/sim/state/recorder.h"
 #include "platform/sim/state/recycle.h"
 #include "platform/sim/state/restore.h"
 #include "platform/sim/state/sensors.h"
-#include "platform/sim/state/services.h"
 #include "platform/sim/state/shell.h"
 #include "platform/sim/state/sounds.h"
 #include "platform/sim/state/versions.h"
@@ -56,6 +58,7 @@ struct Monitor {
     std::string device;  // "\\.\DISPLAY1"
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     bool primary = false;
+    std::uint32_t dpi = 96;  // its scale (96 is 100 %); windows on it get WM_DPICHANGED when it changes
 };
 
 struct Machine {
@@ -81,7 +84,6 @@ struct Machine {
     Network network;
     Devices devices;
     Nvidia nvidia;
-    Services services;
     Restore restore;
     FileSys filesys;
     Recycle recycle;
@@ -93,6 +95,7 @@ struct Machine {
     NvDrs nvdrs;  // the NVIDIA driver's settings (base profile), beside the driver's other state in nvidia
     Hotkeys hotkeys;
     Sounds sounds;
+    Recorder recorder;  // the stand-in PresentMon
 };
 
 // Registry helpers for building machines: `key` is a full path starting with HKLM\ or HKCU\.
@@ -116,6 +119,8 @@ decltype(auto) write(F&& fn);
 bool attach(const std::filesystem::path& file);
 // Forgets any file backing and replaces the machine (tests).
 void reset(Machine m = default_pc());
+// The file backing the machine; empty when it is in memory only.
+std::filesystem::path backing();
 
 // The real path of a folder below the drive ("Users/Player" -> <drive>/Users/Player).
 std::filesystem::path drive_path(const std::string& below);

@@ -2,6 +2,7 @@
 // their names, temperatures, clocks, slow-down reasons and load, over the Machine's sensors.
 #include <cstring>
 
+#include "platform/os/nvapi.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/nvapi.h"
 #include "platform/sim/sensors_now.h"
@@ -49,10 +50,6 @@ std::optional<SimGpu> card(Handle h) {
     auto s = sensors_now();
     if (i == 0 || i > s.gpus.size()) return std::nullopt;
     return s.gpus[i - 1];
-}
-
-std::int32_t initialize() {
-    return read([](const Machine& m) { return m.sensors.nvapi_init; });
 }
 
 std::int32_t enum_physical_gpus(Handle* handles, std::uint32_t* count) {
@@ -121,15 +118,16 @@ std::int32_t get_dynamic_pstates_info_ex(Handle h, PstatesInfo* p) {
 
 }  // namespace
 
-void* nvapi_gpu_function(std::uint32_t id) {
-    switch (id) {
-        case 0x0150E828: return reinterpret_cast<void*>(&initialize);
-        case 0xE5AC921F: return reinterpret_cast<void*>(&enum_physical_gpus);
-        case 0xCEEE8E9F: return reinterpret_cast<void*>(&get_full_name);
-        case 0xE3640A56: return reinterpret_cast<void*>(&get_thermal_settings);
-        case 0xDCB616C3: return reinterpret_cast<void*>(&get_all_clock_frequencies);
-        case 0x7F7F4600: return reinterpret_cast<void*>(&get_perf_decrease_info);
-        case 0x60DED2ED: return reinterpret_cast<void*>(&get_dynamic_pstates_info_ex);
+void* nvapi_gpu_function(std::uint32_t which) {
+    using os::nvapi::id;
+    // NvAPI_Initialize is the settings family's (nvapi_drs.cpp), which also answers sensors.nvapi_init
+    switch (which) {
+        case id("NvAPI_EnumPhysicalGPUs"): return reinterpret_cast<void*>(&enum_physical_gpus);
+        case id("NvAPI_GPU_GetFullName"): return reinterpret_cast<void*>(&get_full_name);
+        case id("NvAPI_GPU_GetThermalSettings"): return reinterpret_cast<void*>(&get_thermal_settings);
+        case id("NvAPI_GPU_GetAllClockFrequencies"): return reinterpret_cast<void*>(&get_all_clock_frequencies);
+        case id("NvAPI_GPU_GetPerfDecreaseInfo"): return reinterpret_cast<void*>(&get_perf_decrease_info);
+        case id("NvAPI_GPU_GetDynamicPstatesInfoEx"): return reinterpret_cast<void*>(&get_dynamic_pstates_info_ex);
         default: return nullptr;
     }
 }

@@ -11,8 +11,10 @@
 
 #include "platform/os/process.h"
 #include "platform/os/text.h"
+#include "platform/sim/hotkey_owner.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/tools.h"
+#include "platform/sim/wnd.h"
 
 extern char** environ;
 
@@ -100,13 +102,16 @@ Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on
             return Exit{true, code};
         }
         if (std::chrono::steady_clock::now() >= until) {
+            bool stopped = false;
             if (end_on_timeout) {
-                ::kill(*pid, SIGKILL);
-                ::waitpid(*pid, nullptr, 0);
+                stopped = ::kill(*pid, SIGKILL) == 0 && ::waitpid(*pid, nullptr, 0) == *pid;
+                // Windows refusing to end it: the caller hears so (the child is still ended here, so that
+                // no test leaves a process behind)
+                if (sim::read([](const sim::Machine& m) { return m.shell.end_refused; })) stopped = false;
             } else {
                 std::thread([p = *pid] { ::waitpid(p, nullptr, 0); }).detach();
             }
-            return Exit{false, 0};
+            return Exit{false, 0, stopped};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -123,18 +128,27 @@ Result<void> shell_open(std::string_view target, std::string_view verb, std::str
 
 namespace os::window {
 
+namespace {
+// A window made by a process of this host that has ended is gone with it.
+bool gone(const sim::Window& w) { return w.live && !sim::process_alive(w.pid); }
+}  // namespace
+
 std::optional<Handle> find(std::optional<std::string_view> cls, std::optional<std::string_view> title) {
     return sim::read([&](const sim::Machine& m) -> std::optional<Handle> {
         for (auto& w : m.desktop.windows)
-            if ((!cls || os::iequals_ascii(w.cls, *cls)) && (!title || w.title == *title)) return Handle(w.id);
+            if ((!cls || os::iequals_ascii(w.cls, *cls)) && (!title || w.title == *title) && !gone(w))
+                return Handle(w.id);
         return std::nullopt;
     });
 }
 
-bool post(Handle h, std::uint32_t msg, std::uintptr_t, std::intptr_t) {
+bool post(Handle h, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
+    // a window of this process gets it in its thread's queue; one of another process takes it from the
+    // machine (the parameters do not travel)
+    if (sim::wnd::post_local(h, msg, wp, lp)) return true;
     return sim::write([&](sim::Machine& m) {
         auto it = std::find_if(m.desktop.windows.begin(), m.desktop.windows.end(),
-                               [&](const sim::Window& w) { return w.id == h; });
+                               [&](const sim::Window& w) { return w.id == h && !gone(w); });
         if (it == m.desktop.windows.end()) return false;
         it->received.push_back(msg);
         if (msg == msg_close && it->close_on_wm_close) m.desktop.windows.erase(it);

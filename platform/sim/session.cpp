@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/os/env.h"
+#include "platform/sim/games_pc.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -65,7 +66,7 @@ void furnish_drive() {
     auto root = drive_path("");
     std::error_code ec;
     if (fs::exists(root, ec)) return;
-    for (auto* key : {"local_app_data", "roaming_app_data", "documents", "program_data", "windows", "system"})
+    for (auto* key : {"local_app_data", "roaming_app_data", "documents", "saved_games", "program_data", "windows", "system"})
         fs::create_directories(folder(key), ec);
     fs::path local = folder("local_app_data");
     auto temp = local / "Temp";
@@ -77,6 +78,7 @@ void furnish_drive() {
     clutter(temp / "discord_update.tmp", 2 << 20, 0.2);  // from today: kept
     clutter(local / "CrashDumps" / "Discord.exe.4410.dmp", 3 << 20, 5);
     clutter(local / "CrashDumps" / "cs2.exe.8812.dmp", 11 << 20, 16);
+    furnish_games(read([](const Machine& m) { return m; }));
 }
 
 }  // namespace sim

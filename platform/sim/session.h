@@ -9,9 +9,10 @@ namespace sim {
 // folder in use, so that the data folder does not move once LOCALAPPDATA exists.
 void export_environment();
 
-// On a drive folder that does not exist yet: creates the user's folders and some temporary files
-// and crash dumps of various ages, so the clean-up has something real to show. Called only for a
-// machine that was just created, never by the program's child processes.
+// On a drive folder that does not exist yet: creates the user's folders, some temporary files and crash
+// dumps of various ages, so the clean-up has something real to show, and the games' settings files with
+// their Steam install (games_pc.h). Called only for a machine that was just created, never by the
+// program's child processes.
 void furnish_drive();
 
 }  // namespace sim

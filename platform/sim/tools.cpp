@@ -5,7 +5,6 @@
 
 #include "platform/os/text.h"
 #include "platform/sim/defender.h"
-#include "platform/sim/narvo_tool.h"
 #include "platform/sim/taskkill.h"
 
 namespace sim {
@@ -26,7 +25,6 @@ void put_builtins(Registry& r) {
     // Each imitated program registers here, one line per tool file.
     put(r, "taskkill.exe", taskkill);
     put(r, "MpCmdRun.exe", defender_scanner);
-    put(r, "Narvo.exe", narvo_tool);
 }
 
 // The built-in tools are in place before the first change or lookup, so a test that removes one

@@ -81,6 +81,7 @@ Result<Entry> describe(const View& v, int dirfd, const fs::path& full, const cha
     e.written = filetime(sx.stx_mtime);
     if (S_ISLNK(sx.stx_mode)) {
         e.attributes = REPARSE_POINT;
+        e.reparse_tag = 0xA000000C;  // IO_REPARSE_TAG_SYMLINK
         struct stat target {};
         if (::fstatat(dirfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) e.attributes |= DIRECTORY;
     } else if (S_ISDIR(sx.stx_mode)) {

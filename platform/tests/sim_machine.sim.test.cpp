@@ -20,9 +20,27 @@ TEST_F(SimMachine, JsonRoundTripKeepsEverything) {
     auto m = sim::default_pc();
     sim::put(m, "HKLM\\SOFTWARE\\Test", "Bin", os::reg::binary({0, 255}));
     m.registry[os::ascii_lower("HKLM\\SOFTWARE\\Test")].deny = true;
+    // optional fields emptied where their defaults hold a value, and one set where they do not
+    m.defender.service.reset();
+    m.sensors.gpus[0].temp_c.reset();
+    m.clock.today = sim::SimDate{2024, 3, 2};
     auto back = sim::from_json(sim::to_json(m));
     EXPECT_EQ(sim::to_json(back), sim::to_json(m));
     EXPECT_TRUE(back.registry.at("hklm\\software\\test").deny);
+    EXPECT_EQ(back.registry.at("hklm\\software\\test").values[0].data, (std::vector<std::uint8_t>{0, 255}));
+    EXPECT_FALSE(back.defender.service);
+    EXPECT_FALSE(back.sensors.gpus[0].temp_c);
+    EXPECT_EQ(back.clock.today->day, 2);
+    EXPECT_EQ(back.firmware.smbios, m.firmware.smbios);
+}
+
+TEST_F(SimMachine, MissingFieldsKeepTheirDefaultsAndByteFieldsAreHex) {
+    auto m = sim::from_json(R"({"defender": {"scans": 3}, "firmware": {"smbios": "00030500"}})");
+    EXPECT_EQ(m.defender.scans, 3u);
+    EXPECT_EQ(m.defender.service, 4u);  // absent: the field's default
+    EXPECT_EQ(m.firmware.smbios, (std::vector<std::uint8_t>{0, 3, 5, 0}));
+    EXPECT_THROW(sim::from_json(R"({"firmware": {"smbios": "0g"}})"), std::runtime_error);
+    EXPECT_THROW(sim::from_json(R"({"defender": {"scans": 1, "scans": 2}})"), std::runtime_error);  // the one JSON policy
 }
 
 TEST_F(SimMachine, FileBackedChangesReachAnotherReader) {

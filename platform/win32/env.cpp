@@ -66,6 +66,7 @@ std::optional<std::filesystem::path> known_folder(Folder f) {
         case Folder::local_app_data: id = &FOLDERID_LocalAppData; break;
         case Folder::roaming_app_data: id = &FOLDERID_RoamingAppData; break;
         case Folder::documents: id = &FOLDERID_Documents; break;
+        case Folder::saved_games: id = &FOLDERID_SavedGames; break;
         case Folder::profile: id = &FOLDERID_Profile; break;
         case Folder::program_data: id = &FOLDERID_ProgramData; break;
         case Folder::windows: id = &FOLDERID_Windows; break;
@@ -101,5 +102,7 @@ std::filesystem::path exe_path() {
 }
 
 unsigned long process_id() { return ::GetCurrentProcessId(); }
+
+void system_dlls_only() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 }  // namespace os

@@ -56,6 +56,7 @@ inline void delete_dc(HDC dc) { ::DeleteDC(dc); }
 inline void destroy_icon(HICON i) { ::DestroyIcon(i); }
 inline void destroy_window(HWND w) { ::DestroyWindow(w); }
 inline void release_screen_dc(HDC dc) { ::ReleaseDC(nullptr, dc); }
+inline void destroy_menu(HMENU m) { ::DestroyMenu(m); }
 
 using Handle = Owned<HANDLE, close_handle, nullptr>;          // handles that are null when absent
 using FileHandle = Owned<HANDLE, close_handle, -1>;            // CreateFileW: INVALID_HANDLE_VALUE
@@ -73,6 +74,24 @@ using MemoryDC = Owned<HDC, delete_dc, nullptr>;               // CreateCompatib
 using Icon = Owned<HICON, destroy_icon, nullptr>;
 using Window = Owned<HWND, destroy_window, nullptr>;
 using ScreenDC = Owned<HDC, release_screen_dc, nullptr>;       // GetDC(nullptr)
+using Menu = Owned<HMENU, destroy_menu, nullptr>;              // CreatePopupMenu
+
+// A window's device context (GetDC), given back to that window.
+class WindowDC {
+public:
+    explicit WindowDC(HWND w) : w_(w), dc_(::GetDC(w)) {}
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    ~WindowDC() {
+        if (dc_) ::ReleaseDC(w_, dc_);
+    }
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+
+private:
+    HWND w_;
+    HDC dc_;
+};
 
 // A COM interface pointer holding one reference: Release when it goes, AddRef when copied.
 template <class T>

@@ -69,4 +69,10 @@ LocalDate local_date() {
     return {t.wYear, t.wMonth, t.wDay};
 }
 
+LocalTime local_time() {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return {t.wHour, t.wMinute, t.wSecond};
+}
+
 }  // namespace os

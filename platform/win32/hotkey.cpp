@@ -49,3 +49,13 @@ Event Queue::wait() {
 }
 
 }  // namespace os::hotkey
+
+namespace os::hotkey {
+
+Result<void> add_for(std::uintptr_t window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t vk) {
+    if (!::RegisterHotKey(reinterpret_cast<HWND>(window), int(id), UINT(modifiers), UINT(vk)))
+        return std::unexpected(win32::last_error());
+    return {};
+}
+
+}  // namespace os::hotkey

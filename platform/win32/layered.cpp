@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/os/layered.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
@@ -24,13 +25,7 @@ struct Dib {
 };
 
 Dib make_dib(HDC screen, int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);  // 40
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    auto bi = win32::top_down_dib(w, h);
     Dib d;
     d.bitmap.reset(::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &d.bits, nullptr, 0));
     if (!d.bitmap || !d.bits) return {};

@@ -93,11 +93,11 @@ Result<Exit> run(const Launch& l, std::chrono::milliseconds timeout, bool end_on
     if (!s->process) return std::unexpected(win32::error(ERROR_INVALID_HANDLE));
     DWORD w = ::WaitForSingleObject(s->process.get(), DWORD(timeout.count()));
     if (w == WAIT_TIMEOUT) {
-        if (end_on_timeout) {
-            ::TerminateProcess(s->process.get(), 1);
-            ::WaitForSingleObject(s->process.get(), 5000);
-        }
-        return Exit{false, 0};
+        bool stopped = false;
+        if (end_on_timeout)
+            stopped = ::TerminateProcess(s->process.get(), 1) &&
+                      ::WaitForSingleObject(s->process.get(), 5000) == WAIT_OBJECT_0;
+        return Exit{false, 0, stopped};
     }
     if (w != WAIT_OBJECT_0) return std::unexpected(win32::last_error());
     DWORD code = 0;

@@ -64,6 +64,7 @@ Result<std::vector<Entry>> list(const fs::path& dir) {
         Entry e;
         e.name = fs::path(std::wstring(n));
         e.attributes = d.dwFileAttributes;
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) e.reparse_tag = d.dwReserved0;
         if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             e.size = (std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
         e.created = ticks(d.ftCreationTime);
@@ -83,6 +84,18 @@ Result<Entry> info(const fs::path& path) {
     if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) e.size = (std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
     e.created = ticks(d.ftCreationTime);
     e.written = ticks(d.ftLastWriteTime);
+    if (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // the tag, from the entry itself opened without following it
+        win32::FileHandle h(::CreateFileW(long_form(path).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!h) return std::unexpected(win32::last_error());
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag))
+            return std::unexpected(win32::last_error());
+        e.attributes = tag.FileAttributes;
+        e.reparse_tag = tag.ReparseTag;
+    }
     return e;
 }
 

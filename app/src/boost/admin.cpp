@@ -1,35 +1,18 @@
 #include "app/src/boost/admin.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "app/src/boost/catalogue.h"
-#include "platform/os/env.h"
+#include "app/src/core/elevated.h"
 #include "platform/os/hex.h"
 #include "platform/os/json.h"
 #include "platform/os/netcard.h"
-#include "platform/os/process.h"
 #include "platform/os/restore.h"
 #include "platform/os/text.h"
 
 namespace boost {
 
 namespace {
-
-struct Launcher {
-    std::mutex mu;
-    std::optional<std::filesystem::path> exe;
-    std::chrono::milliseconds wait{120000};
-};
-
-Launcher& launcher() {
-    static Launcher* l = new Launcher;
-    return *l;
-}
-
-// Windows' limit for a command line is 32,767 characters; a request that does not fit is refused here
-// with its own sentence rather than reaching the user as "could not ask for permission".
-constexpr std::size_t max_params = 32000;
 
 bool digits_1_to_4(const std::string& s) {
     return !s.empty() && s.size() <= 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -135,8 +118,7 @@ bool request_allowed(const Request& r, const Facts& f) {
 }
 
 std::uint32_t admin(std::string_view hex_request) {
-    if (hex_request.size() > max_hex) return exit_bad_request;
-    auto bytes = os::unhex(hex_request);
+    auto bytes = core::elevated::request_of(hex_request);
     if (!bytes) return exit_bad_request;
     auto req = parse_request(*bytes);
     if (!req) return exit_bad_request;
@@ -161,41 +143,25 @@ std::uint32_t admin(std::string_view hex_request) {
 }
 
 std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore) {
-    std::filesystem::path exe;
-    std::chrono::milliseconds wait;
-    {
-        auto& l = launcher();
-        std::lock_guard lock(l.mu);
-        exe = l.exe ? *l.exe : os::exe_path();
-        wait = l.wait;
-    }
     auto arg = os::hex(request_json({ops, restore}));
     constexpr std::string_view mode = "--boost-admin";
-    if (arg.size() > max_hex || mode.size() + 1 + arg.size() > max_params)
-        return std::unexpected(AdminError{"That change is too large to hand to Korvelin's helper in one go. Nothing was changed.",
-                                          std::nullopt, false});
-    os::proc::Launch launch{exe, {std::string(mode), arg}, "runas", true};
-    auto r = os::proc::run(launch, wait, true);
+    // a request that does not fit a command line is refused here with its own sentence rather than
+    // reaching the user as "could not ask for permission"
+    if (arg.size() > core::elevated::max_arg || !core::elevated::fits(mode, arg.size()))
+        return std::unexpected(AdminError{std::string(core::elevated::text_too_long), std::nullopt, false});
+    auto r = core::elevated::run(mode, std::move(arg));
     if (!r) {
         if (r.error().code == os::CANCELLED) return std::unexpected(AdminError{std::string(text_declined), std::nullopt, false});
         return std::unexpected(AdminError{std::string(text_cannot_ask), std::nullopt, false});
     }
     if (!r->finished)
-        return std::unexpected(AdminError{"Korvelin's helper did not finish within two minutes and was stopped.", std::nullopt, true});
+        return std::unexpected(AdminError{std::string(core::elevated::text_unfinished), std::nullopt, true});
     if (r->code & 0xF) return std::unexpected(AdminError{std::string(text_refused), r->code, false});
     return r->code;
 }
 
-void set_admin_exe(std::optional<std::filesystem::path> exe) {
-    auto& l = launcher();
-    std::lock_guard lock(l.mu);
-    l.exe = std::move(exe);
-}
+void set_admin_exe(std::optional<std::filesystem::path> exe) { core::elevated::set_exe(std::move(exe)); }
 
-void set_admin_timeout(std::chrono::milliseconds wait) {
-    auto& l = launcher();
-    std::lock_guard lock(l.mu);
-    l.wait = wait;
-}
+void set_admin_timeout(std::chrono::milliseconds wait) { core::elevated::set_timeout(wait); }
 
 }  // namespace boost

@@ -14,6 +14,7 @@
 
 #include "app/src/boost/edit.h"
 #include "app/src/boost/plans.h"
+#include "app/src/core/elevated.h"
 
 namespace boost {
 
@@ -49,9 +50,6 @@ void choose_wired(const Request& r, Facts& f);
 bool request_allowed(const Request& r, const Facts& f);
 bool op_allowed(const Op& op, const Facts& f);
 
-// The longest hexadecimal argument the worker takes (two digits per byte of the request).
-inline constexpr std::size_t max_hex = 64000;
-
 // The worker: the hex argument -> the exit code.
 std::uint32_t admin(std::string_view hex_request);
 
@@ -66,11 +64,12 @@ struct AdminError {
 // lowest four bits set are errors; so the callers see 0, 16, 32 and 48.
 [[nodiscard]] std::expected<std::uint32_t, AdminError> run_admin(const std::vector<Op>& ops, bool restore);
 
-inline constexpr std::string_view text_declined = "Nothing was changed, because Windows did not get permission.";
-inline constexpr std::string_view text_cannot_ask = "Windows could not ask for permission.";
+inline constexpr std::string_view text_declined = core::elevated::text_declined;
+inline constexpr std::string_view text_cannot_ask = core::elevated::text_cannot_ask;
 inline constexpr std::string_view text_refused = "Windows would not let Korvelin make that change. Nothing was changed.";
 
-// Tests: the executable started as the worker (default: this program) and the wait.
+// Tests: the executable started as the worker (default: this program) and the wait; the same for the
+// NVIDIA worker (core::elevated).
 void set_admin_exe(std::optional<std::filesystem::path> exe);
 void set_admin_timeout(std::chrono::milliseconds wait);
 

@@ -6,6 +6,7 @@
 
 #include "app/src/boost/catalogue.h"
 #include "app/src/boost/nvdrs.h"
+#include "app/src/gpu/change.h"
 #include "platform/os/json.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
@@ -115,6 +116,9 @@ std::expected<void, std::string> write_driver(const Edit& e) {
     auto id = nvidia_id(e.name);
     if (!id.known) return failed;
     if (e.val && !e.val->is_d()) return failed;  // the driver place holds numbers only; nothing is sent
+    // one lock for every change of the driver's settings: a session may save its whole copy of the store, so
+    // another session open at the same time (the per-game profiles' worker) must not save in between
+    gpu::Lock lock;
     auto s = nvapi_base();
     if (!s) return failed;
     if (e.val) {

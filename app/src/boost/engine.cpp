@@ -49,7 +49,7 @@ std::string join_names(const std::vector<std::string>& ids) {
     return out;
 }
 
-const std::string unfinished_text = "Korvelin's helper did not finish within two minutes and was stopped.";
+const std::string unfinished_text(core::elevated::text_unfinished);
 
 // The boost "power": switch plans; nothing when skipped or done, else the error text.
 std::expected<void, std::string> apply_power(Store& s, const Facts& f, std::uint8_t level, BoostResult& res) {

@@ -1,12 +1,10 @@
 #include "app/src/boost/journal.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "app/src/korv_mode/korv_mode.h"
 #include "lib/config/config.h"
 #include "lib/config/store.h"
-#include "platform/os/file_lock.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/json.h"
@@ -16,6 +14,12 @@ namespace boost {
 namespace {
 
 constexpr std::string_view file_name = "boosts.json";
+
+using os::json::read_bool;
+using os::json::read_opt_text;
+using os::json::read_text;
+using os::json::read_texts;
+using os::json::read_unsigned;
 
 json opt_text(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
 
@@ -41,53 +45,6 @@ json korv_json(const Korv& k) {
     j["hotkey"] = k.hotkey;
     j["by_agent"] = k.by_agent;
     return j;
-}
-
-// Readers: keys in any order, unknown keys ignored, every key may be missing; a present key of the
-// wrong type fails the whole file.
-bool read_bool(const json& o, const char* key, bool& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-    return true;
-}
-
-bool read_text(const json& o, const char* key, std::string& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_opt_text(const json& o, const char* key, std::optional<std::string>& out) {
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool read_texts(const json& o, const char* key, std::vector<std::string>& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    if (!it->is_array()) return false;
-    for (auto& x : *it) {
-        if (!x.is_string()) return false;
-        out.push_back(x.get<std::string>());
-    }
-    return true;
-}
-
-template <class T>
-bool read_unsigned(const json& o, const char* key, T& out, std::uint64_t max) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    auto n = os::json::unsigned_at_most(*it, max);
-    if (!n) return false;
-    out = T(*n);
-    return true;
 }
 
 std::optional<Saved> saved_from(const json& j) {
@@ -182,38 +139,6 @@ std::string journal_note() {
     if (newest.empty()) return "";
     return "Korvelin could not read an earlier record of the boosts it applied. It is kept as " + newest +
            " in Korvelin's data folder, and the boosts in it show as off.";
-}
-
-namespace {
-
-struct LockState {
-    std::recursive_mutex mu;
-    int depth = 0;  // nesting of the thread that holds mu
-    os::FileLock file;
-};
-
-LockState& lock_state() {
-    static LockState* s = new LockState;  // never destroyed: a lock may be taken while the process ends
-    return *s;
-}
-
-}  // namespace
-
-JournalLock::JournalLock() {
-    auto& s = lock_state();
-    s.mu.lock();
-    if (s.depth++ == 0) {
-        auto dir = folder();
-        (void)os::create_dirs(dir);
-        // without the lock file (a folder we cannot write) the sequence still runs, as unlocked as before
-        if (auto l = os::FileLock::acquire(dir / "boosts.json.lock")) s.file = std::move(*l);
-    }
-}
-
-JournalLock::~JournalLock() {
-    auto& s = lock_state();
-    if (--s.depth == 0) s.file.release();
-    s.mu.unlock();
 }
 
 std::uint64_t unix_secs(std::uint64_t filetime) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/src/boost/edit.h"
+#include "app/src/core/data_lock.h"
 
 namespace boost {
 
@@ -65,10 +66,10 @@ std::string journal_note();
 // thread, so a caller holding it may call the engine, which takes it too.
 class JournalLock {
 public:
-    JournalLock();
-    ~JournalLock();
-    JournalLock(const JournalLock&) = delete;
-    JournalLock& operator=(const JournalLock&) = delete;
+    JournalLock() : lock_("boosts.json.lock") {}
+
+private:
+    core::DataLock lock_;
 };
 
 // Unix time in whole seconds; 0 before 1970.

@@ -4,9 +4,11 @@
 #include "app/src/cmd/dispatch.h"
 
 // Module command headers, one per line:
+#include "app/src/bench/commands.h"
 #include "app/src/boost/commands.h"
 #include "app/src/cleanup/commands.h"
 #include "app/src/diag/commands.h"
+#include "app/src/games/commands.h"
 #include "app/src/gear/commands.h"
 #include "app/src/korv_mode/commands.h"
 #include "app/src/mon/commands.h"
@@ -15,9 +17,7 @@
 #include "app/src/opening/commands.h"
 #include "app/src/shell/commands.h"
 #include "app/src/update/commands.h"
-// #include "games/commands.h"
 // #include "gpu/commands.h"
-// #include "bench/commands.h"
 
 namespace cmd {
 
@@ -85,6 +85,16 @@ const Command commands[] = {
     {"korv_auto_get", Kind::worker, &korv_mode::cmd_korv_auto_get},
 
     // games, graphics and benchmarks: bench_*, gpu_*, game_*
+    {"game_apply", Kind::worker, &games::cmd_game_apply},
+    {"game_revert", Kind::worker, &games::cmd_game_revert},
+    {"game_sens", Kind::worker, &games::cmd_game_sens},
+    {"bench_runs", Kind::sync, &bench::bench_runs},
+    {"bench_label", Kind::sync, &bench::bench_label},
+    {"bench_delete", Kind::sync, &bench::bench_delete},
+    {"bench_games", Kind::worker, &bench::bench_games},
+    {"bench_heavy", Kind::worker, &bench::bench_heavy},
+    {"bench_close", Kind::worker, &bench::bench_close},
+    {"bench_start", Kind::blocking, &bench::bench_start},
 
     {"", Kind::sync, nullptr},  // end marker, never matched (no call has an empty name that reaches here)
 };

@@ -4,6 +4,7 @@
 #include "app/src/boost/admin.h"
 #include "app/src/cleanup/cleanup.h"
 #include "app/src/diag/checkup.h"
+#include "app/src/gpu/worker.h"
 #include "app/src/korv_mode/agent.h"
 #include "lib/config/store.h"
 
@@ -16,14 +17,12 @@ int agent() {
 
 int boost_admin(std::string_view hex) { return int(boost::admin(hex)); }
 
-int gpu_admin(std::string_view) { return 1; }
+int gpu_admin(std::string_view hex) { return int(gpu::admin(hex)); }
 
 std::string report() { return store::pretty(diag::to_json(diag::checkup())); }
 
 std::string scan() { return store::pretty(cleanup::to_json(cleanup::scan())); }
 
-bool missing(std::string_view mode) {
-    return mode == "--gpu-admin";
-}
+bool missing(std::string_view) { return false; }
 
 }  // namespace shell::modes

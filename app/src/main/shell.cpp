@@ -4,10 +4,13 @@
 #include <system_error>
 #include <thread>
 
+#include "app/src/boost/commands.h"
 #include "app/src/cmd/dispatch.h"
 #include "app/src/core/fatal.h"
 #include "app/src/core/process_args.h"
 #include "app/src/core/show.h"
+#include "app/src/games/games.h"
+#include "app/src/gpu/change.h"
 #include "app/src/main/modes.h"
 #include "app/src/opening/opening.h"
 #include "lib/config/config.h"
@@ -127,6 +130,8 @@ void setup(bool narvo_only, std::chrono::milliseconds fallback) {
     });
     try {
         std::thread(&show_fallback, fallback).detach();
+        // an NVIDIA profile change left half-way by a program that was stopped is settled from the driver
+        std::thread([] { gpu::settle(); }).detach();
     } catch (const std::system_error& e) {
         core::fatal(std::string("show fallback: ") + e.what());
     }
@@ -179,6 +184,7 @@ int main(int argc, char** argv) {
         auto value = os::json::read(payload);
         return value && os::frame::emit(event, *value);
     });
+    boost::set_game_cards(&games::cards_json);  // the Boost page's game cards
     os::frame::Hooks hooks;
     hooks.invoke = &invoke_page_command;
     hooks.setup = [narvo_only] { setup(narvo_only); };

@@ -1,21 +1,24 @@
 // The NVIDIA driver's sensor functions as the live monitor asks nvapi_QueryInterface for them: their
-// interface ids, signatures and records (the version word of a record is its size | version << 16).
+// interface ids (from the one table in platform/os/nvapi.h), signatures and records (the version word
+// of a record is its size | version << 16).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/os/nvapi.h"
 
 namespace mon::nv {
 
 using Status = std::int32_t;  // 0: success
 using Gpu = void*;            // a physical card's handle
 
-inline constexpr std::uint32_t id_initialize = 0x0150E828;
-inline constexpr std::uint32_t id_enum_physical_gpus = 0xE5AC921F;
-inline constexpr std::uint32_t id_full_name = 0xCEEE8E9F;
-inline constexpr std::uint32_t id_thermal_settings = 0xE3640A56;
-inline constexpr std::uint32_t id_all_clock_frequencies = 0xDCB616C3;
-inline constexpr std::uint32_t id_perf_decrease_info = 0x7F7F4600;
-inline constexpr std::uint32_t id_dynamic_pstates_info_ex = 0x60DED2ED;
+inline constexpr std::uint32_t id_initialize = os::nvapi::id("NvAPI_Initialize");
+inline constexpr std::uint32_t id_enum_physical_gpus = os::nvapi::id("NvAPI_EnumPhysicalGPUs");
+inline constexpr std::uint32_t id_full_name = os::nvapi::id("NvAPI_GPU_GetFullName");
+inline constexpr std::uint32_t id_thermal_settings = os::nvapi::id("NvAPI_GPU_GetThermalSettings");
+inline constexpr std::uint32_t id_all_clock_frequencies = os::nvapi::id("NvAPI_GPU_GetAllClockFrequencies");
+inline constexpr std::uint32_t id_perf_decrease_info = os::nvapi::id("NvAPI_GPU_GetPerfDecreaseInfo");
+inline constexpr std::uint32_t id_dynamic_pstates_info_ex = os::nvapi::id("NvAPI_GPU_GetDynamicPstatesInfoEx");
 
 inline constexpr std::size_t max_gpus = 64;
 inline constexpr std::uint32_t all_sensors = 15;

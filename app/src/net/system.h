@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/os/icmp.h"
 #include "platform/os/http.h"
+#include "platform/os/icmp.h"
 
 namespace net {
 

@@ -76,6 +76,22 @@ bool is_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+bool is_letter_or_digit(char32_t c) {
+    auto runs = unicode::alnum_table();
+    auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                               [](char32_t v, const unicode::AlnumRun& r) { return v < r.first; });
+    return it != runs.begin() && c <= std::prev(it)->last;
+}
+
+bool is_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto at = i;
+        // utf8_next moves one byte and gives U+FFFD for what it cannot decode; a real U+FFFD takes three
+        if (utf8_next(s, i) == 0xFFFD && i - at != 3) return false;
+    }
+    return true;
+}
+
 std::u32string scalars(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());

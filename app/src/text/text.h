@@ -10,6 +10,11 @@ namespace text {
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
+// A letter or a digit in the Unicode sense: general category L* or N*.
+bool is_letter_or_digit(char32_t c);
+
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_utf8(std::string_view bytes);
 
 // UTF-8 <-> Unicode scalar values (each invalid byte becomes U+FFFD).
 std::u32string scalars(std::string_view utf8);

@@ -1,4 +1,5 @@
-// Full Unicode case mappings as range tables (generated into unicode_case.cpp).
+// Unicode range tables: the full case mappings (generated into unicode_case.cpp) and the letters and
+// numbers (generated into unicode_alnum.cpp).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -22,5 +23,12 @@ std::span<const CaseRun> lower_runs_table();
 std::span<const CaseMulti> lower_multi_table();
 std::span<const CaseRun> upper_runs_table();
 std::span<const CaseMulti> upper_multi_table();
+
+// Code points first..last whose general category is a letter or a number; sorted, not overlapping.
+struct AlnumRun {
+    char32_t first, last;
+};
+
+std::span<const AlnumRun> alnum_table();
 
 }  // namespace text::unicode

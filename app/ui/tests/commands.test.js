@@ -79,12 +79,13 @@ test('save_narvo stores a 137 x 1274 picture and the look; a broken picture chan
 
 test('start_narvo and stop_narvo show in status, and the page follows', async ({ page }) => {
   expect((await send(page, 'status', {})).ok.on).toBe(false);
+  // the real companion starts as a process of its own and is on once its window is there
   expect(await send(page, 'start_narvo', { preview: false })).toEqual({ ok: null });
-  expect((await send(page, 'status', {})).ok.on).toBe(true);
+  await expect.poll(async () => (await send(page, 'status', {})).ok.on, { timeout: 10000 }).toBe(true);
   // the page's poll takes it over: the backdrop's energy aims at full
   await expect.poll(() => page.evaluate(() => [window.AP.S.on, window.AP.bg.goal]), { timeout: 6000 }).toEqual([true, 1]);
   expect(await send(page, 'stop_narvo', {})).toEqual({ ok: null });
-  expect((await send(page, 'status', {})).ok.on).toBe(false);
+  await expect.poll(async () => (await send(page, 'status', {})).ok.on, { timeout: 10000 }).toBe(false);
   await expect.poll(() => page.evaluate(() => [window.AP.S.on, window.AP.bg.goal]), { timeout: 6000 }).toEqual([false, 0.68]);
 });
 

@@ -82,4 +82,7 @@ function send(page, name, args) {
   return page.evaluate(([n, a]) => window.AP.call(n, a).then((ok) => ({ ok }), (err) => ({ err })), [name, args]);
 }
 
-module.exports = { door, bootAs, entered, countSounds, readJson, send };
+// A control of the Narvo page by its group and value.
+const narvoCtl = (g, v) => `#p-narvo [data-g="${g}"][data-v="${v}"]`;
+
+module.exports = { door, bootAs, entered, countSounds, readJson, send, narvoCtl };

@@ -4,7 +4,8 @@ const { defineConfig } = require('@playwright/test');
 module.exports = defineConfig({
   testDir: '.',
   testMatch: '*.test.js',
-  timeout: 30000,
+  // generous: the program under test is built with sanitizers, and a CI machine may be busy
+  timeout: 90000,
   workers: 3,
   fullyParallel: true,
   reporter: [['list']],

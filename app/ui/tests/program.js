@@ -29,14 +29,28 @@ function freshUpdateState() {
 }
 
 // Starts the program and waits for its address: { url, origin, token, data, stop() }.
-// `files` are written into the data folder first (name -> text or bytes); `args` go on its command line.
-function start({ files = {}, args = [] } = {}) {
+// `files` are written into the data folder first (name -> text or bytes); `args` go on its command line;
+// `machine` edits the simulated PC (the parsed sim-machine.json) before the program starts on it.
+async function start({ files = {}, args = [], machine = null } = {}) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelin-page-'));
   const all = { 'update.json': freshUpdateState(), ...files };
   for (const [name, body] of Object.entries(all)) {
     if (body === null) continue;
     fs.mkdirSync(path.dirname(path.join(data, name)), { recursive: true });
     fs.writeFileSync(path.join(data, name), body);
+  }
+  if (machine) {
+    // a run that only writes the checkup report makes the simulated PC and its drive
+    const report = path.join(data, 'first-report.json');
+    const r = await runOnce(data, ['--report', report]);
+    if (r.code !== 0) throw new Error('the simulated PC could not be made: ' + r.out);
+    fs.rmSync(report, { force: true });
+    const file = path.join(data, 'sim-machine.json');
+    // numbers past 2^53 (a Wi-Fi card's unknown speed is 2^64 - 1) pass through as their digits
+    const big = /([:[,]\s*)(\d{16,})(?=\s*[,\]}])/g;
+    const m = JSON.parse(fs.readFileSync(file, 'utf8').replace(big, '$1"big:$2"'));
+    machine(m);
+    fs.writeFileSync(file, JSON.stringify(m, null, 2).replace(/"big:(\d+)"/g, '$1'));
   }
   const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';

@@ -1,4 +1,4 @@
-// Pictures of the page for a person to look at: Home (the empty shell), a question in the sheet and the
+// Pictures of the page for a person to look at: Home, a page not built yet, a question in the sheet and the
 // Settings sheet, written to build/page-shots/ (or KORVELIN_SHOTS). They check nothing but that the
 // page gets there.
 const { test, expect } = require('@playwright/test');
@@ -31,7 +31,7 @@ test('home, a page not built yet, and a small window', async ({ page }) => {
   await page.goto(app.url);
   await settled(page);
   await shot(page, '1-home');
-  await page.click('#tb-boost');
+  await page.click('#tb-narvo');
   await page.waitForTimeout(900);
   await shot(page, '2-page-not-built-yet');
   await page.setViewportSize({ width: 720, height: 620 });

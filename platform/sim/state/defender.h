@@ -22,7 +22,5 @@ struct Defender {
 
 void to_json(nlohmann::ordered_json& j, const Defender& v);
 void from_json(const nlohmann::ordered_json& j, Defender& v);
-// The built-in gaming PC's Defender: the active antivirus, its scans come back clean.
-void defaults(Defender& v);
 
 }  // namespace sim

@@ -7,16 +7,7 @@ namespace sim {
 
 SIM_JSON(SimDevice, setup_class, hardware_ids, friendly, desc, bus_desc, present)
 
-void to_json(nlohmann::ordered_json& j, const Devices& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "list", v.list);
-    field(j, "fails", v.fails);
-}
-
-void from_json(const nlohmann::ordered_json& j, Devices& v) {
-    take(j, "list", v.list);
-    take(j, "fails", v.fails);
-}
+SIM_JSON(Devices, list, fails)
 
 namespace {
 

@@ -7,12 +7,7 @@ namespace sim {
 SIM_JSON(DisplayMode, w, h, hz, bits)
 SIM_JSON(DisplayDevice, device, current, modes, fails)
 
-void to_json(nlohmann::ordered_json& j, const Display& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "devices", v.devices);
-}
-
-void from_json(const nlohmann::ordered_json& j, Display& v) { take(j, "devices", v.devices); }
+SIM_JSON(Display, devices)
 
 void defaults(Display& v) {
     DisplayDevice main{"\\\\.\\DISPLAY1", {2560, 1440, 144, 32}, {}, false};

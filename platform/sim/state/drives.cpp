@@ -6,14 +6,7 @@ namespace sim {
 
 SIM_JSON(SimDrive, root, type, label, total, free, seek_penalty, space_fails)
 
-void to_json(nlohmann::ordered_json& j, const Drives& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "list", v.list);
-}
-
-void from_json(const nlohmann::ordered_json& j, Drives& v) {
-    take(j, "list", v.list);
-}
+SIM_JSON(Drives, list)
 
 void defaults(Drives& v) {
     v.list = {

@@ -4,15 +4,6 @@
 
 namespace sim {
 
-void to_json(nlohmann::ordered_json& j, const FileSys& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "created", v.created);
-}
-
-void from_json(const nlohmann::ordered_json& j, FileSys& v) {
-    take(j, "created", v.created);
-}
-
-void defaults(FileSys& v) { v = FileSys{}; }
+SIM_JSON(FileSys, created)
 
 }  // namespace sim

@@ -17,7 +17,5 @@ struct FileSys {
 
 void to_json(nlohmann::ordered_json& j, const FileSys& v);
 void from_json(const nlohmann::ordered_json& j, FileSys& v);
-// The built-in gaming PC's file system: no recorded creation times.
-void defaults(FileSys& v);
 
 }  // namespace sim

@@ -133,18 +133,7 @@ std::vector<std::uint8_t> smbios_table(const std::vector<SmbiosStructure>& struc
     return out;
 }
 
-void to_json(nlohmann::ordered_json& j, const Firmware& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "smbios", os::hex(v.smbios));
-    field(j, "fails", v.fails);
-}
-
-void from_json(const nlohmann::ordered_json& j, Firmware& v) {
-    std::string hex;
-    take(j, "smbios", hex);
-    v.smbios = unhex_bytes(hex, "the firmware table");
-    take(j, "fails", v.fails);
-}
+SIM_JSON(Firmware, smbios, fails)
 
 void defaults(Firmware& v) {
     // two 16 GB DDR5-6000 sticks that run at the JEDEC 4800 until the memory profile is switched on

@@ -12,6 +12,7 @@ struct HotkeyReg {
     std::uint32_t id = 0;
     std::uint32_t modifiers = 0;  // as registered, MOD_NOREPEAT included
     std::uint32_t vk = 0;
+    std::uint64_t window = 0;  // registered on this window of the process (os::hotkey::add_for); 0: a queue
 };
 
 struct KeyPress {
@@ -26,7 +27,5 @@ struct Hotkeys {
 
 void to_json(nlohmann::ordered_json& j, const Hotkeys& v);
 void from_json(const nlohmann::ordered_json& j, Hotkeys& v);
-// The built-in gaming PC: no program holds a hotkey.
-void defaults(Hotkeys& v);
 
 }  // namespace sim

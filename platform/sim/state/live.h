@@ -18,6 +18,5 @@ struct Live {
 
 void to_json(nlohmann::ordered_json& j, const Live& v);
 void from_json(const nlohmann::ordered_json& j, Live& v);
-void defaults(Live& v);
 
 }  // namespace sim

@@ -15,6 +15,5 @@ struct Memory {
 
 void to_json(nlohmann::ordered_json& j, const Memory& v);
 void from_json(const nlohmann::ordered_json& j, Memory& v);
-void defaults(Memory& v);
 
 }  // namespace sim

@@ -13,47 +13,9 @@ SIM_JSON(SimWlan, service, connected, phy_type, signal, rx_rate, channel, freque
 SIM_JSON(SimRoute, match, ms, jitter, loss, icmp, tcp)
 SIM_JSON(SimLine, down_mbps, up_mbps, down_bloat, up_bloat)
 
-void to_json(nlohmann::ordered_json& j, const SimSecurity& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "antivirus", v.antivirus);
-    field(j, "firewall", v.firewall);
-    field(j, "updates", v.updates);
-    field(j, "tpm_version", v.tpm_version);
-}
+SIM_JSON(SimSecurity, antivirus, firewall, updates, tpm_version)
 
-void from_json(const nlohmann::ordered_json& j, SimSecurity& v) {
-    take(j, "antivirus", v.antivirus);
-    take(j, "firewall", v.firewall);
-    take(j, "updates", v.updates);
-    take(j, "tpm_version", v.tpm_version);
-}
-
-void to_json(nlohmann::ordered_json& j, const Network& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "adapters", v.adapters);
-    field(j, "adapters_fail", v.adapters_fail);
-    field(j, "if_rows", v.if_rows);
-    field(j, "wlan", v.wlan);
-    field(j, "security", v.security);
-    field(j, "online", v.online);
-    field(j, "pace", v.pace);
-    field(j, "routes", v.routes);
-    field(j, "line", v.line);
-    field(j, "steam_relays", v.steam_relays);
-}
-
-void from_json(const nlohmann::ordered_json& j, Network& v) {
-    take(j, "adapters", v.adapters);
-    take(j, "adapters_fail", v.adapters_fail);
-    take(j, "if_rows", v.if_rows);
-    take(j, "wlan", v.wlan);
-    take(j, "security", v.security);
-    take(j, "online", v.online);
-    take(j, "pace", v.pace);
-    take(j, "routes", v.routes);
-    take(j, "line", v.line);
-    take(j, "steam_relays", v.steam_relays);
-}
+SIM_JSON(Network, adapters, adapters_fail, if_rows, wlan, security, online, pace, routes, line, steam_relays)
 
 namespace {
 

@@ -4,24 +4,7 @@
 
 namespace sim {
 
-void to_json(nlohmann::ordered_json& j, const Power& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "ac_line", v.ac_line);
-    field(j, "battery_flag", v.battery_flag);
-    field(j, "battery_percent", v.battery_percent);
-    field(j, "status_fails", v.status_fails);
-}
-
-void from_json(const nlohmann::ordered_json& j, Power& v) {
-    take(j, "ac_line", v.ac_line);
-    take(j, "battery_flag", v.battery_flag);
-    take(j, "battery_percent", v.battery_percent);
-    take(j, "status_fails", v.status_fails);
-}
-
-void defaults(Power& v) {
-    (void)v;
-}
+SIM_JSON(Power, ac_line, battery_flag, battery_percent, status_fails)
 
 }  // namespace sim
 
@@ -29,18 +12,7 @@ namespace sim {
 
 SIM_JSON(SimScheme, guid, name)
 
-void to_json(nlohmann::ordered_json& j, const Schemes& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "list", v.list);
-    field(j, "active", v.active);
-    field(j, "fail_set", v.fail_set);
-}
-
-void from_json(const nlohmann::ordered_json& j, Schemes& v) {
-    take(j, "list", v.list);
-    take(j, "active", v.active);
-    take(j, "fail_set", v.fail_set);
-}
+SIM_JSON(Schemes, list, active, fail_set)
 
 void defaults(Schemes& v) {
     // a desktop as it ships: Balanced active, High performance and Power saver listed

@@ -28,8 +28,6 @@ struct Schemes {
 
 void to_json(nlohmann::ordered_json& j, const Power& v);
 void from_json(const nlohmann::ordered_json& j, Power& v);
-// The built-in gaming PC's power.
-void defaults(Power& v);
 
 void to_json(nlohmann::ordered_json& j, const Schemes& v);
 void from_json(const nlohmann::ordered_json& j, Schemes& v);

@@ -10,20 +10,7 @@ void busy(Processes& v);
 
 SIM_JSON(Proc, pid, parent, exe, path, create_time, cpu, cpu_time, working_set, description)
 
-void to_json(nlohmann::ordered_json& j, const Processes& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "list", v.list);
-    field(j, "snapshot_fails", v.snapshot_fails);
-    field(j, "next_pid", v.next_pid);
-    field(j, "records_fail", v.records_fail);
-}
-
-void from_json(const nlohmann::ordered_json& j, Processes& v) {
-    take(j, "list", v.list);
-    take(j, "snapshot_fails", v.snapshot_fails);
-    take(j, "next_pid", v.next_pid);
-    take(j, "records_fail", v.records_fail);
-}
+SIM_JSON(Processes, list, snapshot_fails, next_pid, records_fail)
 
 void defaults(Processes& v) {
     auto add = [&](std::uint32_t pid, std::uint32_t parent, const char* exe, const char* path) {

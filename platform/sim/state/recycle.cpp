@@ -6,18 +6,7 @@ namespace sim {
 
 SIM_JSON(Recycled, name, size, stuck)
 
-void to_json(nlohmann::ordered_json& j, const Recycle& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "items", v.items);
-    field(j, "query_fails", v.query_fails);
-    field(j, "emptied", v.emptied);
-}
-
-void from_json(const nlohmann::ordered_json& j, Recycle& v) {
-    take(j, "items", v.items);
-    take(j, "query_fails", v.query_fails);
-    take(j, "emptied", v.emptied);
-}
+SIM_JSON(Recycle, items, query_fails, emptied)
 
 void defaults(Recycle& v) {
     v = Recycle{};

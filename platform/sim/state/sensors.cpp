@@ -7,84 +7,9 @@
 
 namespace sim {
 
-void to_json(nlohmann::ordered_json& j, const SimCpu& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "cores", v.cores);
-    field(j, "max_mhz", v.max_mhz);
-    field(j, "current_mhz", v.current_mhz);
-    field(j, "limit_mhz", v.limit_mhz);
-    field(j, "power_fails", v.power_fails);
-    j["performance"] = v.performance ? nlohmann::ordered_json(*v.performance) : nullptr;
-    j["frequency"] = v.frequency ? nlohmann::ordered_json(*v.frequency) : nullptr;
-    j["perf_limit"] = v.perf_limit ? nlohmann::ordered_json(*v.perf_limit) : nullptr;
-    j["busy"] = v.busy ? nlohmann::ordered_json(*v.busy) : nullptr;
-    field(j, "zones_k", v.zones_k);
-}
-
-// A key present as null clears an optional (a counter without a value).
-template <class T>
-void take_nullable(const nlohmann::ordered_json& j, const char* key, std::optional<T>& out) {
-    if (auto it = j.find(key); it != j.end()) out = it->is_null() ? std::nullopt : std::optional<T>(it->template get<T>());
-}
-
-void from_json(const nlohmann::ordered_json& j, SimCpu& v) {
-    take(j, "cores", v.cores);
-    take(j, "max_mhz", v.max_mhz);
-    take(j, "current_mhz", v.current_mhz);
-    take(j, "limit_mhz", v.limit_mhz);
-    take(j, "power_fails", v.power_fails);
-    take_nullable(j, "performance", v.performance);
-    take_nullable(j, "frequency", v.frequency);
-    take_nullable(j, "perf_limit", v.perf_limit);
-    take_nullable(j, "busy", v.busy);
-    take(j, "zones_k", v.zones_k);
-}
-
-void to_json(nlohmann::ordered_json& j, const SimGpu& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "name", v.name);
-    j["temp_c"] = v.temp_c ? nlohmann::ordered_json(*v.temp_c) : nullptr;
-    field(j, "target", v.target);
-    field(j, "clock_mhz", v.clock_mhz);
-    field(j, "base_mhz", v.base_mhz);
-    field(j, "boost_mhz", v.boost_mhz);
-    j["load"] = v.load ? nlohmann::ordered_json(*v.load) : nullptr;
-    field(j, "perf_bits", v.perf_bits);
-}
-
-void from_json(const nlohmann::ordered_json& j, SimGpu& v) {
-    take(j, "name", v.name);
-    take_nullable(j, "temp_c", v.temp_c);
-    take(j, "target", v.target);
-    take(j, "clock_mhz", v.clock_mhz);
-    take(j, "base_mhz", v.base_mhz);
-    take(j, "boost_mhz", v.boost_mhz);
-    take_nullable(j, "load", v.load);
-    take(j, "perf_bits", v.perf_bits);
-}
-
-void to_json(nlohmann::ordered_json& j, const Sensors& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "moving", v.moving);
-    j["at"] = v.at ? nlohmann::ordered_json(*v.at) : nullptr;
-    field(j, "cpu", v.cpu);
-    field(j, "gpus", v.gpus);
-    field(j, "nvapi_init", v.nvapi_init);
-    field(j, "adapters", v.adapters);
-    field(j, "pdh_fails", v.pdh_fails);
-    field(j, "pdh_missing", v.pdh_missing);
-}
-
-void from_json(const nlohmann::ordered_json& j, Sensors& v) {
-    take(j, "moving", v.moving);
-    take_nullable(j, "at", v.at);
-    take(j, "cpu", v.cpu);
-    take(j, "gpus", v.gpus);
-    take(j, "nvapi_init", v.nvapi_init);
-    take(j, "adapters", v.adapters);
-    take(j, "pdh_fails", v.pdh_fails);
-    take(j, "pdh_missing", v.pdh_missing);
-}
+SIM_JSON(SimCpu, cores, max_mhz, current_mhz, limit_mhz, power_fails, performance, frequency, perf_limit, busy, zones_k)
+SIM_JSON(SimGpu, name, temp_c, target, clock_mhz, base_mhz, boost_mhz, load, perf_bits)
+SIM_JSON(Sensors, moving, at, cpu, gpus, nvapi_init, adapters, pdh_fails, pdh_missing)
 
 void defaults(Sensors& v) {
     v = Sensors{};

@@ -6,22 +6,8 @@ namespace sim {
 
 SIM_JSON(Launched, exe, args, verb, hidden)
 SIM_JSON(Opened, target, verb, params)
+SIM_JSON(Box, caption, text)
 
-void to_json(nlohmann::ordered_json& j, const Shell& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "launched", v.launched);
-    field(j, "opened", v.opened);
-    field(j, "decline_elevation", v.decline_elevation);
-}
-
-void from_json(const nlohmann::ordered_json& j, Shell& v) {
-    take(j, "launched", v.launched);
-    take(j, "opened", v.opened);
-    take(j, "decline_elevation", v.decline_elevation);
-}
-
-void defaults(Shell& v) {
-    (void)v;
-}
+SIM_JSON(Shell, launched, opened, boxes, decline_elevation, end_refused)
 
 }  // namespace sim

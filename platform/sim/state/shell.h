@@ -1,4 +1,5 @@
-// Simulated PC: what the shell was asked to start or open, and how the user answers elevation prompts
+// Simulated PC: what the shell was asked to start or open, the boxes it showed, and how the user answers
+// elevation prompts
 #pragma once
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -21,15 +22,20 @@ struct Opened {
     std::string params;
 };
 
+struct Box {
+    std::string caption;
+    std::string text;
+};
+
 struct Shell {
     std::vector<Launched> launched;  // every program started, in order
     std::vector<Opened> opened;      // every shell open, in order
+    std::vector<Box> boxes;          // every information box shown (each is closed at once), in order
     bool decline_elevation = false;  // the user says no to every elevation prompt
+    bool end_refused = false;        // a program waited for is not ended at its time-out (the call fails)
 };
 
 void to_json(nlohmann::ordered_json& j, const Shell& v);
 void from_json(const nlohmann::ordered_json& j, Shell& v);
-// The built-in gaming PC's shell.
-void defaults(Shell& v);
 
 }  // namespace sim

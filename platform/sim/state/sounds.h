@@ -13,7 +13,5 @@ struct Sounds {
 
 void to_json(nlohmann::ordered_json& j, const Sounds& v);
 void from_json(const nlohmann::ordered_json& j, Sounds& v);
-// The built-in gaming PC: nothing played yet.
-void defaults(Sounds& v);
 
 }  // namespace sim

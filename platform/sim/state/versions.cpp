@@ -102,12 +102,7 @@ std::vector<std::uint8_t> version_block(const FileVersion& f) {
     return node("VS_VERSION_INFO", fixed, std::uint16_t(fixed.size()), 0, {string_info, var_info});
 }
 
-void to_json(nlohmann::ordered_json& j, const Versions& v) {
-    j = nlohmann::ordered_json::object();
-    field(j, "files", v.files);
-}
-
-void from_json(const nlohmann::ordered_json& j, Versions& v) { take(j, "files", v.files); }
+SIM_JSON(Versions, files)
 
 void defaults(Versions& v) {
     v.files = {

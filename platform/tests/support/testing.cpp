@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/os/env.h"
+#include "platform/os/process.h"
 
 namespace testing_support {
 
@@ -68,6 +69,21 @@ void write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << bytes;
+}
+
+void run_two_copies() {
+    os::Result<os::proc::Exit> results[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i)
+        runs[i] = std::thread([&, i] {
+            results[i] = os::proc::run({os::exe_path(), {}, "open", true}, std::chrono::seconds(300), true);
+        });
+    for (auto& t : runs) t.join();
+    for (auto& r : results) {
+        ASSERT_TRUE(r) << r.error().text();
+        ASSERT_TRUE(r->finished);
+        EXPECT_EQ(r->code, 0u);
+    }
 }
 
 }  // namespace testing_support
