@@ -29,7 +29,8 @@ endfunction()
 # windows found by class, fixed registry values) and run one at a time.
 function(korvelin_test name)
   cmake_parse_arguments(T "" "DIR;SERIAL" "LIBS" ${ARGN})
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
+  # only the test files: helpers and stand-ins below <dir> (support/, webview2/) are built on their own
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${T_DIR}/*.test.cpp")
   set(srcs)
   foreach(f IN LISTS all)
     if(f MATCHES "\\.sim\\.test\\.cpp$" AND KORVELIN_WINDOWS)

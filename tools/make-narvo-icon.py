@@ -120,9 +120,14 @@ def main():
         f.write(png)
     print(OUT, len(png), "bytes")
 
+    write_ico(ICO, icon_rows)
+
+
+def write_ico(path, rows_at):
+    """An icon file of every size in ICO_SIZES; rows_at(size) gives that size's picture as rows of pixels."""
     images = []
     for size in ICO_SIZES:
-        rows = icon_rows(size)
+        rows = rows_at(size)
         images.append(encode_png(size, size, rows) if size == 256 else bmp_entry(size, rows))
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
@@ -131,9 +136,9 @@ def main():
         out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(images)
-    with open(ICO, "wb") as f:
+    with open(path, "wb") as f:
         f.write(out)
-    print(ICO, len(out), "bytes")
+    print(os.path.normpath(path), len(out), "bytes")
 
 
 if __name__ == "__main__":

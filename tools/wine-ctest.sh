@@ -7,6 +7,8 @@ BUILD=$(cd "${1:?build dir}" && pwd); shift
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine} WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 # tests never show message boxes; the program reads this only in its test build paths
 export KORVELIN_NO_DIALOGS=1
+# Wine's Recycle Bin is the Unix user's trash: the tests get one of their own, below the build folder
+export XDG_DATA_HOME=$BUILD/wine-xdg KORVELIN_TEST_TRASH=Z:$BUILD/wine-xdg/Trash
 WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
 if [ ! -d "$WINEPREFIX/drive_c" ]; then      # ~15 s, once per prefix
   "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true

@@ -12,14 +12,6 @@ using testing_support::ScopedEnv;
 
 namespace {
 
-// Death tests may run the test again in a new process (always so on Windows), so the data folder must
-// have the same name in both: one fixed folder per test, emptied first.
-std::filesystem::path death_dir(const char* name) {
-    auto d = std::filesystem::temp_directory_path() / (std::string("korvelin-death-") + name);
-    std::filesystem::remove_all(d);
-    return d;
-}
-
 TEST(CrashNote, Text) {
     EXPECT_EQ(core::crash_note("app/src/main/entry.cpp", 12, 5, "Korvelin could not start: boom"),
               "Korvelin 0.4.0: app/src/main/entry.cpp:12:5:\nKorvelin could not start: boom");
@@ -27,7 +19,7 @@ TEST(CrashNote, Text) {
 }
 
 TEST(CrashNoteDeathTest, FatalWritesTheNoteWithAProjectRelativeLocation) {
-    auto d = death_dir("fatal");
+    testing_support::TempDir d("korvelin-death-fatal");
     ScopedEnv e("KORVELIN_DATA", (d / "data").string());
     EXPECT_DEATH(core::fatal("main window"), "");
     auto note = os::read_file(d / "data" / "crash.txt");
@@ -38,8 +30,8 @@ TEST(CrashNoteDeathTest, FatalWritesTheNoteWithAProjectRelativeLocation) {
 }
 
 TEST(CrashNoteDeathTest, UncaughtExceptionWritesTheNote) {
-    auto d = death_dir("terminate");
-    ScopedEnv e("KORVELIN_DATA", d.string());
+    testing_support::TempDir d("korvelin-death-terminate");
+    ScopedEnv e("KORVELIN_DATA", d.path().string());
     EXPECT_DEATH(
         {
             core::install_panic_hook();

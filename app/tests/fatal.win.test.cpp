@@ -12,9 +12,8 @@
 namespace {
 
 TEST(CrashNoteDeathTest, UnhandledFaultWritesTheNote) {
-    auto d = std::filesystem::temp_directory_path() / "korvelin-death-fault";
-    std::filesystem::remove_all(d);
-    testing_support::ScopedEnv e("KORVELIN_DATA", d.string());
+    testing_support::TempDir d("korvelin-death-fault");
+    testing_support::ScopedEnv e("KORVELIN_DATA", d.path().string());
     EXPECT_DEATH(
         {
             core::install_panic_hook();

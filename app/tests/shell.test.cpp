@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 
 #include "app/src/core/process_args.h"
 #include "lib/config/png.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/tests/support/testing.h"
 
 namespace {
@@ -66,17 +68,39 @@ TEST(Modes, OrderAndArgumentCounts) {
     EXPECT_EQ(r.arg, "0a1b");
 }
 
-TEST(Modes, ReportsAreWrittenAndFailuresIgnored) {
+TEST(Modes, ReportsAreWrittenUnderTheirOwnNames) {
     TempDir d;
     Recorder r;
     auto path = (d / "report.json").string();
     testing_support::write(path, "an older, longer report that must go entirely");
     EXPECT_EQ(shell::run_mode({"k", "--report", path}, r.work()), 0);
     EXPECT_EQ(*os::read_file(path), "{\n  \"report\": 1\n}");
-    EXPECT_EQ(shell::run_mode({"k", "--scan", (d / "scan.json").string()}, r.work()), 0);
-    EXPECT_EQ(*os::read_file(d / "scan.json"), "{\n  \"scan\": 2\n}");
-    // a folder that does not exist: nothing written, still 0
-    EXPECT_EQ(shell::run_mode({"k", "--report", (d / "no" / "such" / "r.json").string()}, r.work()), 0);
+    // the argument is UTF-8 (from the wide command line on Windows): the file has exactly that name
+    auto named = os::utf8_of(d.path()) + "/Prüfbericht für Łukasz – ゲーム.json";
+    EXPECT_EQ(shell::run_mode({"k", "--scan", named}, r.work()), 0);
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(d.path())) names.push_back(os::utf8_of(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Prüfbericht für Łukasz – ゲーム.json", "report.json"}));
+    EXPECT_EQ(*os::read_file(os::path_of(named)), "{\n  \"scan\": 2\n}");
+}
+
+TEST(Modes, AReportThatCannotBeWrittenFailsWithALine) {
+    TempDir d;
+    const std::pair<const char*, std::string> cases[] = {
+        {"--report", os::utf8_of(d.path() / "no" / "such" / "r.json")},  // a folder that does not exist
+        {"--scan", os::utf8_of(d.path())},                               // a folder, not a file
+    };
+    for (auto& [mode, path] : cases) {
+        Recorder r;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shell::run_mode({"k", mode, path}, r.work()), 1) << path;
+        auto err = testing::internal::GetCapturedStderr();
+        auto what = std::string(mode) == "--report" ? "the report" : "the clean-up scan";
+        EXPECT_TRUE(err.starts_with("Korvelin could not write " + std::string(what) + " to " + path + ": ")) << err;
+        EXPECT_TRUE(err.ends_with("\n")) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
     EXPECT_FALSE(std::filesystem::exists(d / "no"));
 }
 

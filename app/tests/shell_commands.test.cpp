@@ -137,16 +137,9 @@ TEST_F(ShellData, AboutInfo) {
     EXPECT_FALSE((*a)["install_dir"].get<std::string>().empty());
 }
 
-// Death tests may run again in a new process (always so on Windows): one fixed folder, emptied first.
-fs::path death_dir() {
-    auto d = fs::temp_directory_path() / "korvelin-death-crash-round-trip";
-    fs::remove_all(d);
-    return d;
-}
-
 TEST(CrashNoteDeathTest, FromAFatalErrorToItsDeletion) {
-    auto d = death_dir();
-    ScopedEnv e("KORVELIN_DATA", d.string());
+    TempDir d("korvelin-death-crash-round-trip");
+    ScopedEnv e("KORVELIN_DATA", d.path().string());
     ScopedEnv profile("USERPROFILE", std::nullopt), user("USERNAME", std::nullopt);
     auto no_note = call("sell_open", {{"id", "crash"}});
     ASSERT_FALSE(no_note);
@@ -165,7 +158,6 @@ TEST(CrashNoteDeathTest, FromAFatalErrorToItsDeletion) {
     EXPECT_FALSE(fs::exists(core::crash_path()));
     EXPECT_EQ((*call("about_info"))["crash"], nullptr);
     EXPECT_EQ(*call("crash_clear"), nullptr);  // already gone
-    fs::remove_all(d);
 }
 
 TEST_F(ShellData, CrashNoteIsCutDecodedAndMasked) {

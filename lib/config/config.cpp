@@ -3,14 +3,16 @@
 #include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/json.h"
+#include "platform/os/paths.h"
 
 namespace config {
 
 using store::json;
 
 fs::path dir() {
-    if (auto v = os::env("KORVELIN_DATA")) return fs::path(*v);
-    if (auto v = os::env("LOCALAPPDATA")) return fs::path(*v) / "Korvelin";
+    // the variables are UTF-8 from the wide environment: a folder with any letters in its name
+    if (auto v = os::env("KORVELIN_DATA")) return os::path_of(*v);
+    if (auto v = os::env("LOCALAPPDATA")) return os::path_of(*v) / "Korvelin";
     return os::temp_dir() / "Korvelin";
 }
 

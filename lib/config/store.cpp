@@ -5,6 +5,7 @@
 
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 
 namespace store {
 
@@ -52,8 +53,8 @@ std::optional<fs::path> keep_aside(const fs::path& path) {
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
     for (int n = 0; n < 100; ++n) {
-        auto name = path.filename().string() + ".bad-" + std::to_string(secs) + (n ? "-" + std::to_string(n) : "");
-        auto target = path.parent_path() / name;
+        auto target = path;  // the name as it is, whatever its letters
+        target += ".bad-" + std::to_string(secs) + (n ? "-" + std::to_string(n) : "");
         std::error_code ec;
         if (fs::exists(target, ec)) continue;
         fs::rename(path, target, ec);
@@ -66,7 +67,7 @@ std::optional<fs::path> keep_aside(const fs::path& path) {
 os::Result<void> save(const fs::path& folder, std::string_view name, std::string_view bytes,
                       const std::function<bool(std::string_view)>& readable) {
     if (auto r = os::create_dirs(folder); !r) return r;
-    auto path = folder / fs::path(std::string(name));
+    auto path = folder / os::path_of(name);
     if (readable) {
         if (auto old = read(path); old && !readable(*old)) keep_aside(path);
     }

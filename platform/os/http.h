@@ -26,6 +26,8 @@ struct Options {
     // TLS 1.2 or newer only, and no redirect followed by the system (the caller sees the 3xx answer and
     // its Location); a session that cannot be held to these or to its time-outs is not opened
     bool strict = false;
+    // no proxy at all, not even looked for: straight to the host (a server on this PC)
+    bool direct = false;
 };
 
 // One request and the connection it was opened on; both close when the object goes.
@@ -59,8 +61,8 @@ public:
                                                         std::string_view path) = 0;
 };
 
-// WinHttpOpen with the user agent, first with the automatic proxy, then with the default proxy setting,
-// and the options; null when no session can be opened.
+// WinHttpOpen with the user agent, first with the automatic proxy, then with the default proxy setting
+// (with `direct`, no proxy), and the options; null when no session can be opened.
 [[nodiscard]] std::unique_ptr<Session> session(const Options& options);
 
 }  // namespace os::http

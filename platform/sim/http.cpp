@@ -164,7 +164,7 @@ class CurlRequest final : public Request {
 public:
     CurlRequest(Target t, std::string_view verb, std::string_view path, const Options& o,
                 std::optional<sim::http::Loopback> route)
-        : target_(std::move(t)), verb_(verb), path_(path), agent_(o.agent), route_(std::move(route)) {
+        : target_(std::move(t)), verb_(verb), path_(path), agent_(o.agent), route_(std::move(route)), direct_(o.direct) {
         connect_ms_ = long(o.resolve_ms) + long(o.connect_ms);
         stall_s_ = std::max(1L, long(std::max(o.send_ms, o.receive_ms) / 1000));
     }
@@ -239,7 +239,7 @@ public:
             set(CURLOPT_CAINFO, route_->ca_file.c_str());
             set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         }
-        if (route_ || !target_.secure) set(CURLOPT_PROXY, "");  // straight to this machine
+        if (route_ || direct_ || !target_.secure) set(CURLOPT_PROXY, "");  // straight to this machine
         // an option this libcurl does not take: do not send half-configured
         if (!ok || curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
         added_ = true;
@@ -370,6 +370,7 @@ private:
     Target target_;
     std::string verb_, path_, agent_, url_;
     std::optional<sim::http::Loopback> route_;
+    bool direct_ = false;
     long connect_ms_ = 0, stall_s_ = 1;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/win32/frame_window.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/webview2.h"
+#include "platform/win32/webview2_runtime.h"
 #include "platform/win32/wide.h"
 
 namespace os::frame {
@@ -27,13 +28,24 @@ constexpr UINT msg_task = WM_APP + 0x40;  // lParam: a heap std::function<void()
 constexpr ULONG_PTR handover_tag = 0x4B4F5256;
 constexpr std::wstring_view page_origin = L"https://app.korvelin.localhost/";
 
+// How this process makes its web view environment: through the installed runtime's own client library,
+// or through a WebView2Loader.dll shipped beside the program.
+struct Starter {
+    bool looked = false;
+    win32::Library library;  // stays loaded: the environment arrives asynchronously and lives on in it
+    wv2::CreateInternalFn internal = nullptr;
+    wv2::RuntimeKind kind = wv2::RuntimeKind::installed;
+    wv2::CreateEnvironmentFn loader = nullptr;
+    explicit operator bool() const { return internal || loader; }
+};
+
 struct State {
     Config config;
     Hooks hooks;
     HWND hwnd = nullptr;
     HWND instance = nullptr;
     DWORD thread = 0;
-    win32::Library loader;
+    Starter starter;
     win32::Com<wv2::Environment> env;
     win32::Com<wv2::Controller> controller;
     win32::Com<wv2::WebView> webview;
@@ -300,7 +312,11 @@ LRESULT CALLBACK main_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_DESTROY:
+            // the closed web view lets go of the page's handlers; everything it handed out goes back too
             if (s.controller) s.controller->Close();
+            s.webview.reset();
+            s.controller.reset();
+            s.env.reset();
             ::PostQuitMessage(0);
             return 0;
     }
@@ -328,14 +344,35 @@ F proc(HMODULE m, const char* name) {
     return m ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m, name))) : nullptr;
 }
 
-HMODULE loader() {
-    auto& s = st();
-    if (s.loader) return s.loader.get();
-    // shipped beside the program; else an installed copy in the system folder (never the current folder)
-    auto beside = (os::exe_dir() / "WebView2Loader.dll").wstring();
-    s.loader.reset(::LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    if (!s.loader) s.loader.reset(::LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    return s.loader.get();
+// A DLL by its full path; what it needs comes from its own folder or the system folder.
+win32::Library load_from(const std::filesystem::path& dll) {
+    return win32::Library(::LoadLibraryExW(dll.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
+
+// Found once per process. The installed runtime comes first; Microsoft's loader beside the program is the
+// fallback for a runtime whose client library has not the entry point we expect.
+Starter& starter() {
+    auto& g = st().starter;
+    if (g.looked) return g;
+    g.looked = true;
+    if (auto runtime = win32::webview2::find()) {
+        auto lib = load_from(runtime->client);
+        if (auto create = proc<wv2::CreateInternalFn>(lib.get(), wv2::client_entry_point)) {
+            g.library = std::move(lib);
+            g.internal = create;
+            g.kind = runtime->kind;
+            return g;
+        }
+    }
+    auto lib = load_from(os::exe_dir() / L"WebView2Loader.dll");
+    auto version = proc<wv2::VersionFn>(lib.get(), "GetAvailableCoreWebView2BrowserVersionString");
+    auto create = proc<wv2::CreateEnvironmentFn>(lib.get(), "CreateCoreWebView2EnvironmentWithOptions");
+    CoText v;
+    if (version && create && SUCCEEDED(version(nullptr, v.put())) && v && *v.get()) {
+        g.library = std::move(lib);
+        g.loader = create;
+    }
+    return g;
 }
 
 }  // namespace
@@ -362,7 +399,12 @@ HWND create_main_window(const os::frame::Config& config) {
         wc.hInstance = hinst;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = background;
-        wc.hIcon = ::LoadIconW(hinst, MAKEINTRESOURCEW(1));
+        // the program's icon resource, at the sizes the title bar, the taskbar and Alt+Tab ask for
+        wc.hIcon = static_cast<HICON>(::LoadImageW(hinst, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                   ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+        wc.hIconSm = static_cast<HICON>(::LoadImageW(hinst, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                                     LR_SHARED));
         wc.lpszClassName = main_class;
         if (!::RegisterClassExW(&wc)) return nullptr;
     }
@@ -505,7 +547,7 @@ void single_instance(const std::filesystem::path&, const std::string& id, const 
     if (running) {
         m.reset();
         std::error_code ec;
-        auto cwd = std::filesystem::current_path(ec).string();
+        auto cwd = win32::narrow(std::filesystem::current_path(ec).wstring());
         auto text = codec::encode_handover(args, cwd);
         for (int tries = 0; tries < 100; ++tries) {  // the first may still be starting
             if (HWND target = ::FindWindowExW(HWND_MESSAGE, nullptr, win32::frame::instance_class, title.c_str())) {
@@ -540,8 +582,8 @@ Result<void> build(const Config& config, Hooks hooks) {
     s.thread = ::GetCurrentThreadId();
     HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(hr)) return std::unexpected(win32::error(DWORD(hr)));
-    auto create = proc<wv2::CreateEnvironmentFn>(loader(), "CreateCoreWebView2EnvironmentWithOptions");
-    if (!create) return std::unexpected(os::Error{ERROR_MOD_NOT_FOUND, "WebView2Loader.dll is missing"});
+    auto& go = starter();
+    if (!go) return std::unexpected(os::Error{ERROR_MOD_NOT_FOUND, "no WebView2 runtime was found"});
     s.hwnd = win32::frame::create_main_window(config);
     if (!s.hwnd) return std::unexpected(win32::last_error());
 
@@ -564,7 +606,14 @@ Result<void> build(const Config& config, Hooks hooks) {
             if (FAILED(made)) start_failed("the web view did not start", made);
             return S_OK;
         });
-    hr = create(nullptr, profile.c_str(), nullptr, created.get());
+    if (go.internal) {
+        // the loader's own override of the user data folder, which the runtime's entry point leaves to it
+        auto data = os::env("WEBVIEW2_USER_DATA_FOLDER");
+        if (data && !data->empty()) profile = win32::wide(*data);
+        hr = go.internal(true, go.kind, profile.c_str(), nullptr, created.get());
+    } else {
+        hr = go.loader(nullptr, profile.c_str(), nullptr, created.get());
+    }
     if (FAILED(hr)) return std::unexpected(os::Error{DWORD(hr), hresult_text("WebView2 did not start", hr)});
     if (s.hooks.setup) s.hooks.setup();
     return {};
@@ -576,6 +625,11 @@ int run() {
         ::TranslateMessage(&m);
         ::DispatchMessageW(&m);
     }
+    auto& s = st();
+    s.webview.reset();  // when the loop ended without the window's destruction
+    s.controller.reset();
+    s.env.reset();
+    ::CoUninitialize();
     return int(m.wParam);
 }
 
@@ -584,13 +638,7 @@ void exit(int code) {
     ::ExitProcess(UINT(code));
 }
 
-bool runtime_installed() {
-    auto version = proc<wv2::VersionFn>(loader(), "GetAvailableCoreWebView2BrowserVersionString");
-    if (!version) return false;
-    CoText v;
-    HRESULT hr = version(nullptr, v.put());
-    return SUCCEEDED(hr) && v && *v.get();
-}
+bool runtime_installed() { return bool(starter()); }
 
 void set_dpi_awareness() {
     using SetContext = BOOL(WINAPI*)(HANDLE);

@@ -66,10 +66,16 @@ public:
     std::optional<std::uint64_t> content_length() override {
         ULONGLONG declared = 0;
         DWORD size = sizeof declared;
-        if (!::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER64,
-                                   WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size, WINHTTP_NO_HEADER_INDEX))
+        if (::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER64,
+                                  WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size, WINHTTP_NO_HEADER_INDEX))
+            return declared;
+        // WinHTTPs without the 64-bit form (Wine's among them) give the 32-bit number
+        DWORD small = 0;
+        size = sizeof small;
+        if (!::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                   WINHTTP_HEADER_NAME_BY_INDEX, &small, &size, WINHTTP_NO_HEADER_INDEX))
             return std::nullopt;
-        return declared;
+        return small;
     }
     std::optional<std::size_t> read(std::span<std::uint8_t> buf) override {
         DWORD got = 0;
@@ -114,9 +120,9 @@ bool hold_to_strict(const Internet& s) {
 
 std::unique_ptr<Session> session(const Options& o) {
     auto agent = win32::wide(o.agent);
-    Internet s(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                             WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!s)  // before Windows 8.1 there is no automatic proxy
+    Internet s(::WinHttpOpen(agent.c_str(), o.direct ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!s && !o.direct)  // before Windows 8.1 there is no automatic proxy
         s.reset(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0));
     if (!s) return nullptr;

@@ -1,6 +1,6 @@
 // The parts of the WebView2 COM interface the framework uses, declared here from the runtime's ABI:
-// each interface lists every method slot in order (slots we never call are placeholders named unused_*),
-// so that the vtables match the runtime's.
+// each interface lists every method slot in order (slots we never call are placeholders named unused_*,
+// answering E_NOTIMPL where we implement an interface ourselves), so that the vtables match the runtime's.
 #pragma once
 #include <objidl.h>
 #include <cstdint>
@@ -25,7 +25,8 @@ struct Controller;
 struct Environment;
 struct Response;
 
-#define KV_SLOT(n) virtual HRESULT STDMETHODCALLTYPE unused_##n() = 0
+#define KV_SLOT(n) \
+    virtual HRESULT STDMETHODCALLTYPE unused_##n() { return E_NOTIMPL; }
 
 // Handlers the framework implements: IUnknown and one Invoke.
 struct EnvironmentCompleted : IUnknown {
@@ -227,9 +228,19 @@ inline constexpr GUID iid_resource_requested = {0xab00b74c, 0x15f1, 0x4646, {0x8
 inline constexpr GUID iid_navigation_starting = {0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 inline constexpr GUID iid_new_window_requested = {0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
 
-// The loader's two exports.
+// The exports of Microsoft's redistributable loader (WebView2Loader.dll), used only when one lies beside
+// the program.
 using CreateEnvironmentFn = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
                                                       IUnknown* options, EnvironmentCompleted* handler);
 using VersionFn = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, LPWSTR* version);
+
+// The installed runtime's own entry point, exported by its client library (EmbeddedBrowserWebView.dll)
+// and called by every loader: (true, the runtime kind, the user data folder or null, no options, the
+// handler), answering asynchronously through the handler. Microsoft does not describe it; this is the
+// one place that assumes its shape.
+inline constexpr char client_entry_point[] = "CreateWebViewEnvironmentWithOptionsInternal";
+enum class RuntimeKind : int { installed = 0, fixed_version = 1 };
+using CreateInternalFn = HRESULT(STDAPICALLTYPE*)(bool, RuntimeKind kind, PCWSTR user_data_folder, IUnknown* options,
+                                                  EnvironmentCompleted* handler);
 
 }  // namespace wv2

@@ -6,6 +6,7 @@
 #include "lib/config/config.h"
 #include "lib/config/store.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/os/json.h"
 
 namespace boost {
@@ -149,7 +150,7 @@ std::string journal_note() {
     std::error_code ec;
     std::string newest;
     for (std::filesystem::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
-        auto name = it->path().filename().string();
+        auto name = os::utf8_of(it->path().filename());
         if (name.starts_with("boosts.json.bad-") && name > newest) newest = name;
     }
     if (newest.empty()) return "";

@@ -7,6 +7,7 @@
 #include "app/src/boost/power.h"
 #include "platform/os/env.h"
 #include "platform/os/netif.h"
+#include "platform/os/paths.h"
 #include "platform/os/power.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
@@ -64,10 +65,8 @@ std::vector<StartupItem> startup_items() {
         auto dir = *appdata / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup";
         std::error_code ec;
         std::vector<std::string> names;
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            auto u8 = it->path().filename().u8string();
-            names.emplace_back(u8.begin(), u8.end());
-        }
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(os::utf8_of(it->path().filename()));
         std::sort(names.begin(), names.end());  // a stable order on every file system
         for (auto& name : names)
             if (os::ascii_lower(name).ends_with(".lnk")) out.push_back({name, "folder"});

@@ -4,6 +4,7 @@
 
 #include "app/src/diag/seek_penalty.h"
 #include "platform/os/env.h"
+#include "platform/os/paths.h"
 #include "platform/os/walk.h"
 
 namespace cleanup {
@@ -18,7 +19,7 @@ constexpr std::uint64_t TICKS_PER_SECOND = 10'000'000;  // file times count 100 
 std::vector<std::string> components(const fs::path& p) {
     std::vector<std::string> out;
     for (auto& c : p)
-        if (!c.empty()) out.push_back(c.string());
+        if (!c.empty()) out.push_back(os::utf8_of(c));
     return out;
 }
 

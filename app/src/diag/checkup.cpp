@@ -18,6 +18,7 @@
 #include "platform/os/env.h"
 #include "platform/os/firmware.h"
 #include "platform/os/memory.h"
+#include "platform/os/paths.h"
 #include "platform/os/power.h"
 #include "platform/os/text.h"
 
@@ -114,14 +115,11 @@ std::vector<std::string> read_startup() {
     }
     auto appdata = os::env("APPDATA");
     if (!appdata) return names;
-    auto u8 = [](std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); };
-    auto folder = u8(*appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup";
+    auto folder = os::path_of(*appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup";
     std::error_code ec;
     std::vector<std::string> files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        auto n = it->path().filename().u8string();
-        files.emplace_back(n.begin(), n.end());
-    }
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        files.push_back(os::utf8_of(it->path().filename()));
     std::sort(files.begin(), files.end());
     auto approval = reg_open(Root::hkcu, std::string(approved_path) + "StartupFolder");
     for (auto& file : files) {

@@ -13,6 +13,7 @@
 #include "platform/os/env.h"
 #include "platform/os/json.h"
 #include "platform/os/mutex.h"
+#include "platform/os/paths.h"
 #include "platform/os/process.h"
 
 namespace korv_mode {
@@ -40,11 +41,6 @@ struct Program {
 Program& program() {
     static Program* p = new Program;
     return *p;
-}
-
-std::string utf8(const std::filesystem::path& p) {
-    auto u = p.u8string();
-    return std::string(u.begin(), u.end());
 }
 
 boost::Outcome switch_on(Source source) {
@@ -216,7 +212,7 @@ json auto_state_value(const KorvAuto& a) {
 
 std::string auto_state_json(const KorvAuto& a) { return store::compact(auto_state_value(a)); }
 
-std::string start_command(const std::filesystem::path& exe) { return "\"" + utf8(exe) + "\" --agent"; }
+std::string start_command(const std::filesystem::path& exe) { return "\"" + os::utf8_of(exe) + "\" --agent"; }
 
 std::expected<void, std::string> autostart(bool on) {
     std::optional<boost::Val> val;

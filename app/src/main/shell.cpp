@@ -1,6 +1,6 @@
 #include "app/src/main/shell.h"
 
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -18,7 +18,9 @@
 #include "lib/config/png.h"
 #include "lib/config/store.h"
 #include "platform/os/env.h"
+#include "platform/os/files.h"
 #include "platform/os/json.h"
+#include "platform/os/paths.h"
 #include "platform/os/process.h"
 
 
@@ -26,9 +28,15 @@ namespace shell {
 
 namespace {
 
-void write_report(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;  // a file that cannot be written leaves no trace
+// The path is UTF-8 from the wide command line; a file that cannot be written is said on standard error
+// (whoever asked for the report is waiting for that file) and ends the mode with 1.
+int write_report(const std::string& what, const std::string& path, const std::string& text) {
+    auto written = os::write_replace(os::path_of(path), text);
+    if (written) return 0;
+    auto line = "Korvelin could not write " + what + " to " + path + ": " + written.error().text() + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return 1;
 }
 
 // Commands that exist only for the page's browser tests, answered by the real dispatcher.
@@ -84,8 +92,8 @@ std::optional<int> run_mode(const std::vector<std::string>& args, const ModeWork
     }
     if (mode == "--report" || mode == "--scan") {
         if (work.missing(mode)) return 1;
-        write_report(arg, mode == "--report" ? work.report() : work.scan());
-        return 0;
+        return mode == "--report" ? write_report("the report", arg, work.report())
+                                  : write_report("the clean-up scan", arg, work.scan());
     }
     return std::nullopt;
 }

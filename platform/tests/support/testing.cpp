@@ -36,6 +36,12 @@ TempDir::TempDir() {
     fs::create_directories(path_);
 }
 
+TempDir::TempDir(const std::string& fixed_name) : path_(fs::temp_directory_path() / fixed_name) {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    fs::create_directories(path_);
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);

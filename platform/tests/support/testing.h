@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 class TempDir {
 public:
     TempDir();
+    // A folder of this name in the temporary folder, emptied first. Death tests run the test again in a
+    // new process (always so on Windows), which must find the same folder; the dying one removes nothing.
+    explicit TempDir(const std::string& fixed_name);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
