@@ -1,6 +1,7 @@
-// Pictures of the Home, Boost, Diagnose, My PC and Clean up pages and their sheets, at the smallest window
-// (720 x 620) and at 1920 x 1080, written to build/page-shots/ (or KORVELIN_SHOTS) for a person to look
-// at; at each stop nothing of the page may stick out sideways, be cut off or overlap its neighbour.
+// Pictures of the Home, Boost (with its per-game graphics and the converter), Diagnose, My PC and Clean
+// up pages and their sheets, at the smallest window (720 x 620) and at 1920 x 1080, written to
+// build/page-shots/ (or KORVELIN_SHOTS) for a person to look at; at each stop nothing of the page may
+// stick out sideways, be cut off or overlap its neighbour.
 const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -151,6 +152,9 @@ for (const size of SIZES) {
     await openPage(page, app, 'boost');
     await expect(page.locator('#bwin .bcard').first()).toBeVisible();
     await stop(page, size, 'boost-1-off');
+    await expect(page.locator('#gp-grid .gp-card').first()).toBeVisible({ timeout: 10000 });
+    await stop(page, size, 'boost-1a-graphics', '#gp');
+    await stop(page, size, 'boost-1b-sensitivity', '#sens');
     await page.click('#gc-cs2 .bc-sw');
     await expect(page.locator('#toast')).toHaveText('Done. Counter-Strike 2 will start with the Competitive settings.', { timeout: 10000 });
     await stop(page, size, 'boost-1-game-on', '#gc-cs2');
