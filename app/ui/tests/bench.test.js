@@ -1,38 +1,14 @@
 // The Benchmark page against the real program on the simulated PC: a game running, recordings through the
 // stand-in PresentMon end to end, the result with its charts, two runs compared, a run relabelled and
-// deleted; the comparison's wording as a table; the refusals; and pictures at the smallest window and at
-// 1920 x 1080 in build/page-shots/.
+// deleted; the comparison's wording as a table; the refusals. (Its pictures are in page-shots.test.js.)
 const { test, expect } = require('@playwright/test');
-const fs = require('node:fs');
-const path = require('node:path');
 const { start } = require('./program');
 const { door, readJson, send } = require('./helpers');
-const { openPage, layoutFaults } = require('./pages');
-
-const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
-
-// Counter-Strike 2 running on the simulated PC, and how the stand-in recorder behaves.
-const CS2 = {
-  pid: 7100, parent: 3104, exe: 'cs2.exe', cpu: 34, working_set: 3400000000,
-  path: 'C:\\Program Files (x86)\\Steam\\steamapps\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe',
-  description: 'Counter-Strike 2',
-};
-const playing = (recorder) => (m) => {
-  m.processes.list.push(CS2);
-  m.recorder = { ...m.recorder, ...recorder };
-};
+const { openPage } = require('./pages');
+const { playing, record, done } = require('./runs');
 
 let app;
 test.afterEach(async () => { if (app) await app.stop(); app = null; });
-
-// Presses Record and, when the busy-programs question comes, records without closing anything.
-async function record(page) {
-  await page.click('#bn-go');
-  const skip = page.getByRole('button', { name: 'Record without closing' });
-  await expect(skip.or(page.locator('#bn-ring.on'))).toBeVisible();
-  if (await skip.isVisible()) await skip.click();
-}
-const done = (page) => expect(page.locator('#bn-line')).toHaveText(/^Done\. \d+ frames recorded\.$/, { timeout: 30000 });
 
 // How many pixels of a canvas are drawn on.
 const inked = (loc) => loc.evaluate((c) => {
@@ -186,55 +162,3 @@ test('the busy-programs question: cancel records nothing, a failed recording say
   await expect(page.locator('#bn-go')).toBeEnabled();
   await expect(page.locator('#bn-big')).toHaveText('Record');
 });
-
-// Runs written as the program stores them, with frame times for the charts, for the pictures.
-function storedRuns() {
-  const mk = (id, label, fps, jitter, boosts, heavy) => {
-    const base = 1000 / fps;
-    const trace = Array.from({ length: 600 }, (_, i) => +(base + jitter * Math.abs(Math.sin(i * 0.37)) + (i % 97 === 40 ? base * 2.2 : 0)).toFixed(2));
-    const sorted = [...trace].sort((a, b) => a - b);
-    const curve = Array.from({ length: 101 }, (_, p) => sorted[Math.min(599, Math.max(0, Math.ceil(p / 100 * 600) - 1))]);
-    return {
-      id, game: 'cs2', name: 'Counter-Strike 2', exe: 'cs2.exe', label, started: Math.floor(id / 1000), secs: 60,
-      stats: { frames: Math.round(fps * 60), secs: 60.02, avg_fps: fps, low1: fps * 0.62, low01: fps * 0.41, avg_ms: base, p99_ms: sorted[593], stutters: label === 'after' ? 2 : 9 },
-      boosts, heavy, trace, curve,
-    };
-  };
-  return JSON.stringify({ runs: [
-    mk(1766130000000, 'before', 187.4, 3.1, [], ['Discord']),
-    mk(1766133600000, 'after', 211.8, 1.4, ['gamemode', 'power'], []),
-  ] }, null, 2);
-}
-
-for (const size of [[720, 620], [1920, 1080]]) {
-  test(`pictures at ${size[0]} x ${size[1]}`, async ({ page }) => {
-    test.setTimeout(60000);
-    fs.mkdirSync(OUT, { recursive: true });
-    app = await start({ files: { 'bench.json': storedRuns() }, machine: playing({ run_ms: 6000 }) });
-    await page.setViewportSize({ width: size[0], height: size[1] });
-    await openPage(page, app, 'bench');
-    await expect(page.locator('.bn-blk')).toHaveCount(6);
-    const stop = async (name, sel) => {
-      if (sel) {
-        await page.evaluate((s) => {
-          const e = document.querySelector(s);
-          const p = e.closest('.page');
-          p.scrollTop += e.getBoundingClientRect().top - p.getBoundingClientRect().top - 16;
-        }, sel);
-      }
-      await page.mouse.move(5, 300);
-      await page.waitForTimeout(900);
-      expect(await layoutFaults(page), name).toEqual([]);
-      await page.screenshot({ path: path.join(OUT, `bench-${name}-${size[0]}x${size[1]}.png`) });
-    };
-    await stop('1-start');
-    await stop('2-result', '#bn-result');
-    await stop('3-compare', '#bn-cmp');
-    await stop('4-runs', '#bn-runs');
-    await page.evaluate(() => { document.querySelector('#p-bench').scrollTop = 0; });
-    await record(page);
-    await expect(page.locator('#bn-sub')).toHaveText('Recording', { timeout: 8000 });
-    await stop('5-recording');
-    await done(page);
-  });
-}
