@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reports the embedded page: each file's size as compiled into the program (Brotli) and in full, the
-# total, and the start-up hand-shake's time from the page's `boot` call to `ready` (called and answered),
+# total, the start-up hand-shake's time from the page's `boot` call and from the process start to `ready`
+# (called and answered; target: the process start to `ready` under 300 ms),
 # measured in Debian's Chromium against the Linux program. Builds the Linux program first when needed.
 #   tools/page-report.sh            # 5 starts
 #   RUNS=20 tools/page-report.sh
@@ -21,4 +22,4 @@ while IFS= read -r rel; do
 done < "$PAGE/files.txt"
 printf '%-34s %10d %10d   (%d files, bytes)\n' "total" "$total_br" "$total_raw" "$(grep -c . "$PAGE/files.txt")"
 (cd "$ROOT/app/ui/tests" && KORVELIN_BIN="$B/app/korvelin" npx playwright test --config report.config.js 2>&1) |
-  grep -E '^boot ->|passed|failed|Error' || true
+  grep -E "^(boot|process start) ->|^browser CPU|passed|failed|Error" || true

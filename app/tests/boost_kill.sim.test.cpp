@@ -22,7 +22,9 @@
 #include "lib/config/store.h"
 #include "platform/os/env.h"
 #include "platform/os/process.h"
+#include "platform/sim/hotkey_owner.h"
 #include "platform/sim/tools.h"
+#include "platform/tests/support/testing.h"
 
 using boost_testing::SimPc;
 
@@ -114,6 +116,8 @@ struct Kill : SimPc {
         boost::settle_journal();
         if (boost::load().korv.on) (void)korv_mode::switch_to(false, korv_mode::Source::page);
         companion::close_narvo();
+        // the companion is a program of its own: its window goes when it has read the message
+        EXPECT_TRUE(testing_support::eventually([] { return !companion::narvo_running(); })) << what;
         std::vector<std::string> ids;
         for (auto& [id, _] : boost::load().boosts) ids.push_back(id);
         auto r = boost::revert(ids);
@@ -159,9 +163,12 @@ struct Kill : SimPc {
         return out;
     }
 
-    // The companion's window came and went, which only moved the desktop's window counter on.
+    // The companion's window came and went, which only moved the desktop's window counter on. A window
+    // whose program has ended is gone with it, as on Windows, even when the record of it is still there.
     static std::string same_as(sim::Machine after, const sim::Machine& before) {
         after.desktop.next_id = before.desktop.next_id;
+        std::erase_if(after.desktop.windows, [](const sim::Window& w) { return w.live && !sim::process_alive(w.pid); });
+        std::erase_if(after.hotkeys.registered, [](const sim::HotkeyReg& h) { return h.pid && !sim::process_alive(h.pid); });
         return settings(std::move(after), before);
     }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "app/src/opening/scene.h"
 #include "lib/draw/raster.h"
@@ -247,6 +248,44 @@ TEST(OpeningHandOver, MorphRunsFromTheSunToTheWindow) {
     EXPECT_GT(c.r, 240);
     EXPECT_LT(c.b, 110);
     EXPECT_GT(edge.b, c.b + 40);
+}
+
+// The morph draws each frame over the previous one, writing only what changed: every frame of a run
+// (forward at 60 Hz, then a step back) must equal the same frame drawn alone on a transparent bitmap,
+// with the sun drawn anew each frame or scaled from its one drawing, and with the overlay clipped.
+TEST(OpeningHandOver, EachFrameOverThePreviousEqualsTheFrameDrawnAlone) {
+    Circle start{115, 90, 20};
+    Target target{15, 15, 200, 150};
+    struct Case {
+        const char* name;
+        float sun;
+        std::optional<draw::Box> clip;
+    };
+    for (auto c : {Case{"sun drawn each frame", 0, std::nullopt}, Case{"sun scaled", 20.5f, std::nullopt},
+                   Case{"clipped to the screen", 20.5f, draw::Box{0, 30, 180, 200}}}) {
+        auto run = Morph::make(230, 180, target, c.clip, c.sun);
+        auto surface = draw::Pixmap::make(230, 180);
+        ASSERT_TRUE(run && surface) << c.name;
+        std::vector<float> es;
+        for (float e = 0; e < 0.8f; e += 1 / 60.0f) es.push_back(e);
+        es.push_back(0.1f);  // back to a small shape: what the big one left is cleared
+        for (float e : es) {
+            float a = morph_progress(e);
+            run->draw(*surface, a, e, start);
+            auto alone = Morph::make(230, 180, target, c.clip, c.sun);
+            auto fresh = draw::Pixmap::make(230, 180);
+            alone->draw(*fresh, a, e, start);
+            int differ = 0, outside = 0;
+            for (int y = 0; y < 180; ++y)
+                for (int x = 0; x < 230; ++x) {
+                    differ += !(surface->pixel(x, y) == fresh->pixel(x, y));
+                    bool in = !c.clip || (x >= c.clip->x && x < c.clip->x + c.clip->w && y >= c.clip->y && y < c.clip->y + c.clip->h);
+                    outside += !in && surface->pixel(x, y).a != 0;
+                }
+            EXPECT_EQ(differ, 0) << c.name << " at " << e;
+            EXPECT_EQ(outside, 0) << c.name << " at " << e;
+        }
+    }
 }
 
 TEST(OpeningHandOver, OverlayHoldsThenFades) {

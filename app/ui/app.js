@@ -678,12 +678,17 @@
   let gathered = 0;
   let catGathered = 0;
   let looping = false;
+  let entered = false;
+  // At rest the backdrop drifts less than a pixel between drawings 1/31 s apart, and every drawing has
+  // the whole window composited again under the glass (the browser's biggest cost on a machine without
+  // a GPU): it is drawn a few times a second then, and at full rate while anything in it moves fast.
+  const CALM = 4;
   const loop = (now) => {
     const dt = Math.min(0.1, Math.max(0, (now - last) / 1000));
     last = now;
     bg.E += (bg.goal - bg.E) * Math.min(1, dt * 2.4);
     gathered += dt;
-    if (gathered >= 1 / 31 || bg.rip[2] < 1.4) {
+    if (gathered >= (ART.lively() ? 1 / 31 : 1 / CALM) || bg.rip[2] < 1.4) {
       ART.mesh(gathered);
       gathered = 0;
     }
@@ -694,8 +699,23 @@
       emit('step', Math.min(0.12, catGathered));
       catGathered = 0;
     }
-    requestAnimationFrame(loop);
+    if (document.hidden) looping = false;  // nothing moves while the window is hidden or minimised
+    else if (calm()) setTimeout(() => requestAnimationFrame(loop), 1000 / 12 - 4);
+    else requestAnimationFrame(loop);
   };
+  // Nothing on screen needs every frame: no ripple, beads or fast backdrop, and not the Narvo page with
+  // its moving preview. The loop then runs at the cats' 12 steps a second, which is all that moves.
+  const calm = () => bg.rip[2] >= 1.4 && bg.BL >= 1 && !ART.lively() && ART.beadCount() === 0 && pg !== 'narvo';
+  // Hidden or minimised, the page rests: the frame loop ends (above) and every animation pauses; shown
+  // again, both go on where they were, without a jump.
+  const rest = () => {
+    body.classList.toggle('away', document.hidden);
+    if (!document.hidden && entered && !looping) {
+      looping = true;
+      requestAnimationFrame((t) => { last = t; requestAnimationFrame(loop); });
+    }
+  };
+  document.addEventListener('visibilitychange', rest);
 
   // ---- Start-up ---------------------------------------------------------------------------------
 
@@ -732,6 +752,7 @@
     setTimeout(() => body.classList.remove('enter'), 1700);
     setTimeout(() => { if (typeof AP.loadB === 'function') AP.loadB(); }, 2600);
     setInterval(() => { if (!document.hidden) refresh(); }, 2500);
+    entered = true;
     if (!looping) {
       looping = true;
       requestAnimationFrame((t) => { last = t; requestAnimationFrame(loop); });

@@ -210,5 +210,10 @@ void main(){
   size();
   window.addEventListener('resize', size);
 
-  window.ART = { st, still, mesh, size, ring, fadeIn, burst, beads2, gradc, beadCount: () => beads.length };
+  // Something in the backdrop moves faster than its slow drift: the energy on its way to its target,
+  // or the glow still catching up with the pointer (in fractions of the window).
+  const lively = () => Math.abs(st.goal - st.E) > 0.004
+    || Math.abs(st.pt[0] - st.ptr[0]) + Math.abs(st.pt[1] - st.ptr[1]) > 0.004;
+
+  window.ART = { st, still, mesh, size, ring, fadeIn, burst, beads2, gradc, lively, beadCount: () => beads.length };
 })();

@@ -880,6 +880,12 @@
       if (!cx) return;
       const W = this.W;
       const px = this.px;
+      // a step that changed no pixel (the cat at rest between breaths) leaves the canvas alone, so the
+      // browser has nothing to composite again
+      const at = `${Math.round(this.x * S)} ${this.dir} ${!!this._led}`;
+      if (this._shown && this._at === at && this._shown.length === px.length && this._shown.every((v, i) => v === px[i])) return;
+      this._shown = Uint8ClampedArray.from(px);
+      this._at = at;
       if (!this._led) {
         const img = cx.createImageData(W, CH);
         const d = img.data;

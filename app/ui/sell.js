@@ -129,11 +129,14 @@
   const paneUp = (p) => {
     const r = ready();
     const v = r ? str(UP.ready.version) : '';
-    p.innerHTML = `<div class="pane-h"><h3>Updates</h3>${r
-      ? `<span class="tag green">Version ${esc(v)} is ready</span>`
-      : '<span class="tag blue">Up to date</span>'}</div>`
+    const when = ago(isObj(UP) ? UP.last_check : 0);
+    // "Up to date" only once a check has said so
+    const tag = r ? `<span class="tag green">Version ${esc(v)} is ready</span>`
+      : when === 'not yet' ? '<span class="tag grey">Not checked yet</span>'
+        : '<span class="tag blue">Up to date</span>';
+    p.innerHTML = `<div class="pane-h"><h3>Updates</h3>${tag}</div>`
       + `<p>You have version <b>${esc(str(isObj(UP) ? UP.version : '') || version())}</b>. `
-      + `Last checked: ${esc(ago(isObj(UP) ? UP.last_check : 0))}.</p>`;
+      + `Last checked: ${esc(when)}.</p>`;
     if (r) {
       const notes = str(UP.ready.notes);
       const box = mkE('div', 'box');

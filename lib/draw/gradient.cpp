@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace draw {
 
@@ -46,14 +47,32 @@ void paint_radial(Pixmap& dst, Point centre, double radius, const std::vector<St
         float d = float(x + 0.5 - centre.x);
         dx2[std::size_t(x)] = d * d * scale;
     }
+    auto dy2 = [&](int y) {
+        float d = float(y + 0.5 - centre.y);
+        return d * d * scale;
+    };
+    // Centred on the pixmap, the gradient is its own mirror image: each row's right half is its left
+    // half reversed and the rows below the centre repeat those above. Only rows and columns whose
+    // squared distances are equal are copied, so the pixels are the same as looking every one up.
+    int half = w;
+    bool mirrored = true;
+    for (int x = 0; x < w / 2 && mirrored; ++x) mirrored = dx2[std::size_t(x)] == dx2[std::size_t(w - 1 - x)];
+    if (mirrored) half = (w + 1) / 2;
     auto bytes = dst.bytes();
+    auto row_at = [&](int y) { return reinterpret_cast<std::uint32_t*>(bytes.data() + std::size_t(y) * dst.stride()); };
     for (int y = 0; y < h; ++y) {
-        float d = float(y + 0.5 - centre.y), dy2 = d * d * scale;
-        auto* row = reinterpret_cast<std::uint32_t*>(bytes.data() + std::size_t(y) * dst.stride());
-        for (int x = 0; x < w; ++x) {
-            float q = dx2[std::size_t(x)] + dy2;
+        auto* row = row_at(y);
+        float q2 = dy2(y);
+        int twin = h - 1 - y;
+        if (twin < y && dy2(twin) == q2) {
+            std::memcpy(row, row_at(twin), std::size_t(w) * 4);
+            continue;
+        }
+        for (int x = 0; x < half; ++x) {
+            float q = dx2[std::size_t(x)] + q2;
             row[x] = q <= float(entries) ? lut[std::size_t(q)] : beyond;
         }
+        for (int x = half; x < w; ++x) row[x] = row[w - 1 - x];
     }
 }
 

@@ -114,6 +114,12 @@ std::uint8_t Mask::at(int x, int y) const {
     return data[std::size_t(y - box_.y) * cairo_image_surface_get_stride(surface_) + std::size_t(x - box_.x)];
 }
 
+std::span<const std::uint8_t> Mask::row(int y) const {
+    if (!surface_ || y < box_.y || y >= box_.y + box_.h) return {};
+    auto* data = cairo_image_surface_get_data(surface_);
+    return {data + std::size_t(y - box_.y) * cairo_image_surface_get_stride(surface_), std::size_t(box_.w)};
+}
+
 void fill(Pixmap& dst, const Path& path, const Paint& paint, const Transform& t, const Mask* mask) {
     if (path.empty() || !t.usable()) return;
     if (paint.kind == Paint::Kind::pixmap && (!paint.image || paint.image == &dst)) return;
@@ -170,6 +176,28 @@ void draw_pixmap(Pixmap& dst, const Pixmap& src, int x, int y, const Mask* mask)
         cairo_rectangle(cr, x, y, src.width(), src.height());
         cairo_fill(cr);
     }
+    cairo_restore(cr);
+}
+
+void draw_pixmap(Pixmap& dst, const Pixmap& src, const Transform& t, double alpha, const Path* clip, const Box* box) {
+    if (!t.usable() || !(alpha > 0) || (box && box->empty())) return;
+    cairo_surface_flush(src.surface());
+    cairo_t* cr = dst.context();
+    cairo_save(cr);
+    // the source's own rectangle first, so that the path's clip is only worked out where it lands
+    set_matrix(cr, t);
+    cairo_rectangle(cr, 0, 0, src.width(), src.height());
+    cairo_identity_matrix(cr);
+    cairo_clip(cr);
+    if (box) clip_to(cr, *box);
+    if (clip) {
+        append(cr, *clip);
+        cairo_clip(cr);
+    }
+    set_matrix(cr, t);
+    cairo_set_source_surface(cr, src.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
     cairo_restore(cr);
 }
 

@@ -2,6 +2,7 @@
 // through an affine transform and optionally a coverage mask; pixmaps drawn onto pixmaps.
 #pragma once
 #include <optional>
+#include <span>
 
 #include "lib/draw/paint.h"
 #include "lib/draw/path.h"
@@ -29,6 +30,8 @@ public:
     const Box& box() const { return box_; }
     // Coverage from 0 to 255 at a pixel of the surface.
     std::uint8_t at(int x, int y) const;
+    // Row y's coverage across the box (box().w values from column box().x); empty outside the box.
+    std::span<const std::uint8_t> row(int y) const;
     cairo_surface_t* surface() const { return surface_; }
 
 private:
@@ -47,5 +50,9 @@ void stroke(Pixmap& dst, const Path& path, const Paint& paint, double width, con
 // Draws `src` with its top-left corner at (x, y), source-over, full opacity, nearest-pixel sampling;
 // with a mask, through its coverage.
 void draw_pixmap(Pixmap& dst, const Pixmap& src, int x, int y, const Mask* mask = nullptr);
+// Draws `src` moved by `t` (bilinear sampling), source-over at constant `alpha`, only inside `clip`
+// (anti-aliased, in the destination's coordinates) when one is given, and only within `box`.
+void draw_pixmap(Pixmap& dst, const Pixmap& src, const Transform& t, double alpha, const Path* clip = nullptr,
+                 const Box* box = nullptr);
 
 }  // namespace draw

@@ -160,16 +160,27 @@ TEST(DrawPaint, GradientsPadBeyondTheirEndsAndFollowTheTransform) {
 
 TEST(DrawPaint, FastRadialBackgroundMatchesTheRadialPaint) {
     std::vector<draw::Stop> stops{{0, {0.97, 0.53, 0.2, 1}}, {0.4, {1, 0.8, 0.5, 0.6}}, {1, {0.2, 0.3, 1, 1}}};
+    // off centre, and centred on even and odd sizes (where the halves are mirrored copies)
+    struct Case {
+        int w, h;
+        draw::Point c;
+    };
+    for (auto [w, h, c] : {Case{120, 80, {50.3, 41.7}}, Case{120, 80, {60, 40}}, Case{121, 79, {60.5, 39.5}},
+                           Case{120, 80, {60, 41}}}) {
+        auto slow = blank(w, h), fast = blank(w, h);
+        draw::fill(slow, rect(0, 0, w, h), Paint::radial(c, 70, stops));
+        draw::paint_radial(fast, c, 70, stops);
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto a = slow.pixel(x, y), b = fast.pixel(x, y);
+                for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) worst = std::max(worst, std::abs(d));
+            }
+        EXPECT_LE(worst, 3) << w << "x" << h << " at " << c.x << ", " << c.y;
+    }
     auto slow = blank(120, 80), fast = blank(120, 80);
     draw::fill(slow, rect(0, 0, 120, 80), Paint::radial({50.3, 41.7}, 70, stops));
     draw::paint_radial(fast, {50.3, 41.7}, 70, stops);
-    int worst = 0;
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 120; ++x) {
-            auto a = slow.pixel(x, y), b = fast.pixel(x, y);
-            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) worst = std::max(worst, std::abs(d));
-        }
-    EXPECT_LE(worst, 3);
     EXPECT_EQ(fast.pixel(119, 79), (Premul{51, 77, 255, 255}));  // beyond the radius: the last stop
 
     // a shape painted from it takes its pixels where it covers, and leaves the rest

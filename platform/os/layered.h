@@ -36,7 +36,8 @@ public:
     // Puts the memory context's first bitmap back, deletes the DIB, both contexts and the window.
     ~LayeredWindow();
 
-    // Replaces the bitmap with a new width × height one; on failure the old one stays.
+    // Replaces the bitmap with a new width × height one, every pixel zero (transparent; a DIB section's
+    // memory comes zero-filled); on failure the old one stays.
     Result<void> resize(int width, int height);
     int width() const;
     int height() const;

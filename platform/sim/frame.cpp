@@ -233,7 +233,8 @@ void serve_handover(const httplib::Request& req, httplib::Response& res) {
     post([args = std::move(args), cwd = std::move(cwd)]() mutable {
         if (st().on_second) st().on_second(std::move(args), std::move(cwd));
     });
-    res.status = 204;
+    // the later start proved it can read our lock file; it tells its user where the page is
+    res.set_content(page_url(), "text/plain; charset=utf-8");
 }
 
 bool write_lock(int fd, const std::string& text) {
@@ -263,10 +264,18 @@ void hand_over(const std::filesystem::path& lock, const std::vector<std::string>
             cli.set_connection_timeout(2);
             cli.set_read_timeout(5);
             auto r = cli.Post(("/" + j["token"].get<std::string>() + "/__frame/handover").c_str(), body, "application/json");
-            if (r && r->status == 204) return;
+            if (r && (r->status == 200 || r->status == 204)) {
+                if (r->body.empty())
+                    std::printf("Korvelin is already running; it was asked to come to the front.\n");
+                else
+                    std::printf("Korvelin is already running at %s\n(this start was handed over to it)\n",
+                                r->body.c_str());
+                return;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::printf("Korvelin is already running, but it did not answer; if its window is gone, end it and start again.\n");
 }
 
 std::optional<std::filesystem::path> on_path(const std::string& name) {
@@ -291,9 +300,16 @@ std::optional<std::filesystem::path> on_path(const std::string& name) {
 void open_browser() {
     auto& s = st();
     std::printf("Korvelin is running at %s\n", page_url().c_str());
+    bool want = !os::env("KORVELIN_NO_BROWSER");
+    auto chromium = want ? on_path("chromium") : std::nullopt;
+    if (!want)
+        std::printf("Press Ctrl+C to stop it.\n");
+    else if (!chromium)
+        std::printf("No window was opened: Chromium is not installed (apt-get install chromium). Open the address "
+                    "above in a browser on this machine; press Ctrl+C to stop Korvelin.\n");
+    else
+        std::printf("Close its window or press Ctrl+C here to stop it.\n");
     std::fflush(stdout);
-    if (os::env("KORVELIN_NO_BROWSER")) return;
-    auto chromium = on_path("chromium");
     if (!chromium) return;
     std::vector<std::string> argv = {
         chromium->string(),
@@ -306,7 +322,13 @@ void open_browser() {
         "--disable-component-update",
         "--disable-sync",
     };
-    if (::geteuid() == 0) argv.push_back("--no-sandbox");  // Chromium refuses to start as root otherwise
+    if (::geteuid() == 0) {
+        // Chromium refuses to start as root without its sandbox switched off, and then lays a warning bar
+        // about the switch across the window; the test-type switch keeps that bar away. The window shows
+        // only our own page on the loopback address.
+        argv.push_back("--no-sandbox");
+        argv.push_back("--test-type");
+    }
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -325,7 +347,10 @@ void open_browser() {
         ::waitpid(pid, &status, 0);
         st().browser = 0;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {  // no window could be opened (no display...)
-            std::printf("Chromium did not open a window; the page is still at the address above.\n");
+            bool display = os::env("DISPLAY") || os::env("WAYLAND_DISPLAY");
+            std::printf("Chromium could not open a window (%s). Open the address above in a browser on this "
+                        "machine; press Ctrl+C to stop Korvelin.\n",
+                        display ? "it ended with an error" : "there is no display: DISPLAY and WAYLAND_DISPLAY are not set");
             std::fflush(stdout);
             return;
         }
@@ -430,6 +455,9 @@ Result<void> build(const Config& config, Hooks hooks) {
     auto& svr = *s.server;
     svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
     svr.set_keep_alive_timeout(5);
+    // the page sends many small requests over a kept connection; with Nagle each answer after the
+    // first waits for the browser's delayed acknowledgement (about 40 ms)
+    svr.set_tcp_nodelay(true);
     svr.set_payload_max_length(16u << 20);
     svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;

@@ -21,12 +21,13 @@ std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path
     // the child inherits our environment (and so the data folder) and working folder
     auto r = os::proc::start({exe, narvo_args(preview), "open", false});
     if (!r) return std::unexpected(r.error().text());
-    // a status read right after the start should see its window; a companion that ends at once (one
-    // screen only, or handing over to a running one) is not waited for past this
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    return {};
+}
+
+void wait_for_narvo(std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
     while (!narvo_running() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return {};
 }
 
 std::expected<void, std::string> launch_narvo(bool preview) { return launch_narvo_beside(os::exe_path(), preview); }

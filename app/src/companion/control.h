@@ -1,6 +1,7 @@
 // Companion control: start Narvo.exe from the program's own folder, stop it, tell it to reload, and the
 // status the page polls. Korv Mode starts and stops the companion through the same functions.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -29,6 +30,9 @@ std::expected<void, std::string> launch_narvo(bool preview);
 // The same beside `program` (the path of the running executable; tests give another).
 std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path& program, bool preview);
 
+// Waits until the companion's window exists, at most `limit` (a companion that ends at once, with one
+// screen only or handing over to a running one, is not waited for past it).
+void wait_for_narvo(std::chrono::milliseconds limit);
 // Posts WM_CLOSE to the companion's window when it runs, and gives it up to a second to go, so that a
 // status read right after says it is off; reports nothing.
 void close_narvo();

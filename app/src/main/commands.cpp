@@ -41,6 +41,12 @@ const Command commands[] = {
     {"save_pc", Kind::sync, &shell::save_pc},
     {"open_korvelin", Kind::sync, &shell::open_korvelin},
     {"open_link", Kind::sync, &shell::open_link},
+    {"undo_all", Kind::worker, &shell::cmd_undo_all},
+    {"profile_export", Kind::worker, &shell::cmd_profile_export},
+    {"profile_save", Kind::worker, &shell::cmd_profile_save},
+    {"profile_read", Kind::worker, &shell::cmd_profile_read},
+    {"profile_check", Kind::worker, &shell::cmd_profile_check},
+    {"profile_apply", Kind::worker, &shell::cmd_profile_apply},
 
     // opening: ready
     {"ready", Kind::worker, &opening::ready},

@@ -9,6 +9,7 @@
 #include "app/src/core/write_ahead.h"
 #include "lib/config/config.h"
 #include "platform/os/env.h"
+#include "platform/sim/layered.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/session.h"
 
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     sim::export_environment();
     if (fresh) sim::furnish_drive();
     arm_stop();
+    // the opening would play on the simulated PC's screen, which no one sees: without its window the
+    // page's `ready` is answered at once and the page enters straight away
+    sim::layered::Settings opening;
+    opening.fail_open = true;
+    sim::layered::configure(std::move(opening));
 #endif
     return shell::main(argc, argv);
 }

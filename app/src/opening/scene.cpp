@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 #include "lib/draw/gradient.h"
@@ -237,38 +238,160 @@ std::vector<draw::Stop> morph_stops() {
     return stops;
 }
 
-std::optional<Morph> Morph::make(int width, int height, const Circle& start, const Target& target) {
+std::optional<Morph> Morph::make(int width, int height, const Target& target, std::optional<draw::Box> clip,
+                                 float sun_radius) {
     auto paint = draw::Pixmap::make(width, height);
     if (!paint) return std::nullopt;
+    draw::Box c{0, 0, width, height};
+    if (clip) {
+        int x0 = std::clamp(clip->x, 0, width), y0 = std::clamp(clip->y, 0, height);
+        int x1 = std::clamp(clip->x + std::max(clip->w, 0), x0, width), y1 = std::clamp(clip->y + std::max(clip->h, 0), y0, height);
+        c = {x0, y0, x1 - x0, y1 - y0};
+    }
     draw::paint_radial(*paint, {target.x + target.w / 2, target.y + target.h / 2}, 1.2 * target.h, morph_stops());
-    return Morph(std::move(*paint), start, target);
+    try {
+        Morph m(std::move(*paint), target, c);
+        if (sun_radius > 0) {
+            // the sun has faded away by progress 0.38, where it is 1 + 4 × 0.38 times the start radius
+            m.sun_r_ = (1 + 4 * 0.38f) * sun_radius;
+            int side = int(std::ceil(2 * (m.sun_r_ / 28.0 * 32 + 2)));
+            m.sun_ = draw::Pixmap::make(side, side);
+            if (m.sun_) draw_sun(*m.sun_, float(side) / 2, float(side) / 2, m.sun_r_, 1);
+        }
+        return m;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
-void Morph::draw(draw::Pixmap& surface, float a, float e) const {
-    surface.clear();
-    auto outline = morph_outline(a, e, start_, target_);
-    draw::fill(surface, outline, draw::Paint::pixmap(paint_));
+namespace {
 
-    auto shape = morph_shape(a, start_, target_);
-    if (shape.sun > 0) {
+// Coverage of 255 over the whole run, eight bytes at a time.
+bool all_full(const std::uint8_t* m, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, m + i, 8);
+        if (v != ~std::uint64_t(0)) return false;
+    }
+    for (; i < n; ++i)
+        if (m[i] != 255) return false;
+    return true;
+}
+
+// The paint's pixels at partial coverage over transparent ones: each premultiplied channel scaled.
+void cover(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* m, int from, int to) {
+    for (int x = from; x < to; ++x) {
+        std::uint32_t c = m[x], v = s[x];
+        if (c == 255) {
+            d[x] = v;
+            continue;
+        }
+        auto ch = [&](int shift) { return (((v >> shift) & 0xff) * c + 127) / 255 << shift; };
+        d[x] = ch(0) | ch(8) | ch(16) | ch(24);
+    }
+}
+
+}  // namespace
+
+void Morph::draw(draw::Pixmap& surface, float a, float e, const Circle& start) {
+    if (surface.width() != paint_.width() || surface.height() != paint_.height() || clip_.empty()) return;
+    auto outline = morph_outline(a, e, start, target_);
+    auto mask = draw::Mask::from_path(clip_, outline);
+    if (!mask) return;
+    const draw::Box mb = mask->box();
+    auto dst = surface.bytes();
+    auto src = paint_.bytes();
+    // where the previous frame's sun lay over the runs that hold the paint, the paint comes back
+    for (int y = sun_box_.y; y < sun_box_.y + sun_box_.h; ++y) {
+        auto& r = rows_[std::size_t(y)];
+        int from = std::max(sun_box_.x, r.f0), to = std::min(sun_box_.x + sun_box_.w, r.f1);
+        if (to > from)
+            std::memcpy(dst.data() + std::size_t(y) * surface.stride() + std::size_t(from) * 4,
+                        src.data() + std::size_t(y) * paint_.stride() + std::size_t(from) * 4, std::size_t(to - from) * 4);
+    }
+    sun_box_ = {};
+    for (int y = clip_.y; y < clip_.y + clip_.h; ++y) {
+        Row& r = rows_[std::size_t(y)];
+        auto* d = reinterpret_cast<std::uint32_t*>(dst.data() + std::size_t(y) * surface.stride());
+        auto* s = reinterpret_cast<const std::uint32_t*>(src.data() + std::size_t(y) * paint_.stride());
+        auto cov = mask->row(y);
+        // the new outline's columns [n0, n1) and its fully covered run [i0, i1), in surface columns
+        int n0 = 0, n1 = 0, i0 = 0, i1 = 0;
+        if (!cov.empty()) {
+            int w = int(cov.size()), lo = 0, hi = w;
+            while (lo < hi && cov[std::size_t(lo)] == 0) ++lo;
+            while (hi > lo && cov[std::size_t(hi - 1)] == 0) --hi;
+            int f0 = lo, f1 = hi;
+            while (f0 < f1 && cov[std::size_t(f0)] != 255) ++f0;
+            while (f1 > f0 && cov[std::size_t(f1 - 1)] != 255) --f1;
+            if (f0 == f1 || !all_full(cov.data() + f0, std::size_t(f1 - f0))) f0 = f1 = hi;  // covered one by one
+            n0 = mb.x + lo, n1 = mb.x + hi, i0 = mb.x + f0, i1 = mb.x + f1;
+        }
+        if (n0 == n1 && r.x0 == r.x1) continue;
+        // what the previous frame drew outside the new outline goes
+        auto clear = [&](int from, int to) {
+            if (to > from) std::memset(d + from, 0, std::size_t(to - from) * 4);
+        };
+        if (n0 == n1) {
+            clear(r.x0, r.x1);
+        } else {
+            clear(r.x0, std::min(r.x1, n0));
+            clear(std::max(r.x0, n1), r.x1);
+        }
+        if (n0 < n1) {
+            const std::uint8_t* m = cov.data() - mb.x;  // indexed by surface column
+            cover(d, s, m, n0, i0);
+            cover(d, s, m, i1, n1);
+            // the full run, but for the part that holds the paint from the previous frame
+            auto copy = [&](int from, int to) {
+                if (to > from) std::memcpy(d + from, s + from, std::size_t(to - from) * 4);
+            };
+            if (r.f0 < r.f1 && r.f0 < i1 && r.f1 > i0) {
+                copy(i0, r.f0);
+                copy(r.f1, i1);
+            } else {
+                copy(i0, i1);
+            }
+        }
+        r = {n0, n1, i0, i1};
+    }
+
+    auto shape = morph_shape(a, start, target_);
+    float rs = (1 + 4 * a) * start.r;
+    if (shape.sun > 0 && sun_ && rs <= sun_r_) {
+        // the sun drawn once, scaled to this frame's radius and faded, inside the outline
+        double k = rs / sun_r_, half = sun_->width() / 2.0;
+        auto t = draw::Transform::scale(k, k).then(draw::Transform::translate(shape.x - half * k, shape.y - half * k));
+        int x0 = std::max(clip_.x, int(std::floor(shape.x - half * k)) - 1);
+        int x1 = std::min(clip_.x + clip_.w, int(std::ceil(shape.x + half * k)) + 1);
+        int y0 = std::max(clip_.y, int(std::floor(shape.y - half * k)) - 1);
+        int y1 = std::min(clip_.y + clip_.h, int(std::ceil(shape.y + half * k)) + 1);
+        // within the outline's fully covered runs the outline need not clip it (that clip costs the most)
+        bool inside = true;
+        for (int y = y0; y < y1 && inside; ++y) inside = rows_[std::size_t(y)].f0 <= x0 && rows_[std::size_t(y)].f1 >= x1;
+        draw::draw_pixmap(surface, *sun_, t, shape.sun, inside ? nullptr : &outline, &clip_);
+        sun_box_ = {x0, y0, x1 - x0, y1 - y0};
+    } else if (shape.sun > 0) {
         // the sun swells and fades inside the outline; only its own box is drawn and masked, which
         // gives the same pixels as a whole-surface layer
-        float r = (1 + 4 * a) * start_.r;
-        double reach = r / 28.0 * 32 + 2;
-        int x0 = std::max(0, int(std::floor(shape.x - reach))), y0 = std::max(0, int(std::floor(shape.y - reach)));
-        int x1 = std::min(surface.width(), int(std::ceil(shape.x + reach)));
-        int y1 = std::min(surface.height(), int(std::ceil(shape.y + reach)));
+        double reach = rs / 28.0 * 32 + 2;
+        int x0 = std::max(clip_.x, int(std::floor(shape.x - reach))), y0 = std::max(clip_.y, int(std::floor(shape.y - reach)));
+        int x1 = std::min(clip_.x + clip_.w, int(std::ceil(shape.x + reach)));
+        int y1 = std::min(clip_.y + clip_.h, int(std::ceil(shape.y + reach)));
         if (x1 <= x0 || y1 <= y0) return;
         auto layer = draw::Pixmap::make(x1 - x0, y1 - y0);
-        auto mask = draw::Mask::from_path(draw::Box{x0, y0, x1 - x0, y1 - y0}, outline);
-        if (!layer || !mask) return;
-        draw_sun(*layer, shape.x - float(x0), shape.y - float(y0), r, shape.sun);
-        draw::draw_pixmap(surface, *layer, x0, y0, &*mask);
+        auto sun_mask = draw::Mask::from_path(draw::Box{x0, y0, x1 - x0, y1 - y0}, outline);
+        if (!layer || !sun_mask) return;
+        draw_sun(*layer, shape.x - float(x0), shape.y - float(y0), rs, shape.sun);
+        draw::draw_pixmap(surface, *layer, x0, y0, &*sun_mask);
+        sun_box_ = {x0, y0, x1 - x0, y1 - y0};
     }
 }
 
 void draw_morph(draw::Pixmap& surface, float a, float e, const Circle& start, const Target& target) {
-    if (auto m = Morph::make(surface.width(), surface.height(), start, target)) m->draw(surface, a, e);
+    surface.clear();
+    if (auto m = Morph::make(surface.width(), surface.height(), target)) m->draw(surface, a, e, start);
 }
 
 float morph_progress(float e) { return std::min(e / morph_seconds, 1.0f); }

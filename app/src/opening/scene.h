@@ -103,18 +103,38 @@ draw::Path morph_outline(float a, float e, const Circle& start, const Target& ta
 // orange at the centre and pale cream at the edge.
 std::vector<draw::Stop> morph_stops();
 
-// One hand-over's frames onto width × height surfaces. The paint is the same in every frame, so it
-// is rendered once here and each frame fills its outline from it.
+// One hand-over's frames, drawn straight into the window's bitmap. The paint is the same in every
+// frame, so it is rendered once (make, which can run ahead on another thread) and each frame copies it
+// inside its outline. A frame writes only what changed since the previous one: the previous outline's
+// pixels outside the new one are cleared, and pixels that already hold the paint are left alone.
 class Morph {
 public:
-    static std::optional<Morph> make(int width, int height, const Circle& start, const Target& target);
-    void draw(draw::Pixmap& surface, float a, float e) const;
+    // The paint for a width × height overlay whose window is `target`; only the pixels inside `clip`
+    // (the part of the overlay on the screen; nothing: all of it) are ever written. With `sun_radius`
+    // (the largest start radius a frame will be given) the sun is drawn once here at the largest size
+    // it swells to and scaled down in each frame; without it each frame draws it anew. Nothing when
+    // the memory cannot be had.
+    static std::optional<Morph> make(int width, int height, const Target& target, std::optional<draw::Box> clip = {},
+                                     float sun_radius = 0);
+    // The frame at progress a and hand-over time e, growing from `start`, onto `surface`: a bitmap of
+    // the overlay's size that was transparent before this Morph's first frame and holds its previous
+    // frame since. A surface of another size is left alone.
+    void draw(draw::Pixmap& surface, float a, float e, const Circle& start);
 
 private:
-    Morph(draw::Pixmap paint, const Circle& start, const Target& target) : paint_(std::move(paint)), start_(start), target_(target) {}
+    struct Row {
+        int x0 = 0, x1 = 0;  // the columns the previous frame wrote
+        int f0 = 0, f1 = 0;  // of those, the run that holds the paint unchanged
+    };
+    Morph(draw::Pixmap paint, const Target& target, const draw::Box& clip)
+        : paint_(std::move(paint)), target_(target), clip_(clip), rows_(std::size_t(clip.y + clip.h)) {}
     draw::Pixmap paint_;
-    Circle start_;
+    std::optional<draw::Pixmap> sun_;  // the sun at radius sun_r_, centred
+    float sun_r_ = 0;
     Target target_;
+    draw::Box clip_;
+    std::vector<Row> rows_;
+    draw::Box sun_box_;  // where the previous frame drew the sun
 };
 
 // One frame of the morph (a Morph made for this frame alone).

@@ -63,7 +63,10 @@ cmd::Answer status(const cmd::Args&) { return companion::narvo_status(); }
 
 cmd::Answer start_narvo(const cmd::Args& a) {
     bool preview = a.flag("preview");
-    return done(companion::launch_narvo(preview));
+    if (auto r = companion::launch_narvo(preview); !r) return std::unexpected(r.error());
+    // the page reads `status` next: answer once the companion's window is there
+    companion::wait_for_narvo(std::chrono::seconds(3));
+    return json(nullptr);
 }
 
 cmd::Answer stop_narvo(const cmd::Args&) {

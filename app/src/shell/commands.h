@@ -1,5 +1,6 @@
 // The shell's own commands: start-up state, companion control, the settings file, the Windows, vendor
-// and site pages, about and the crash note, the companion look save, quit.
+// and site pages, about and the crash note, the companion look save, quit, Boost profiles and undo
+// everything.
 #pragma once
 #include <string>
 #include <vector>
@@ -36,5 +37,16 @@ cmd::Answer crash_clear(const cmd::Args& a);
 
 // save_narvo {cfg: Config, art: Art}: null.
 cmd::Answer save_narvo(const cmd::Args& a);
+
+// Boost profiles (profile_commands.cpp). profile_export: the profile text of what is on now;
+// profile_save: that text written to the profile file, answered with its path; profile_read: the saved
+// file's text; profile_check {text}: the plan {items, korv, auto, hotkey}; profile_apply {text}: a sentence.
+cmd::Answer cmd_profile_export(const cmd::Args& a);
+cmd::Answer cmd_profile_save(const cmd::Args& a);
+cmd::Answer cmd_profile_read(const cmd::Args& a);
+cmd::Answer cmd_profile_check(const cmd::Args& a);
+cmd::Answer cmd_profile_apply(const cmd::Args& a);
+// undo_all: a sentence.
+cmd::Answer cmd_undo_all(const cmd::Args& a);
 
 }  // namespace shell

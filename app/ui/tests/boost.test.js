@@ -273,21 +273,20 @@ test('undo everything asks first and shows the program\'s answer', async ({ page
   await page.click('#bundo');
   const loads = d.count('boosts');
   await page.locator('#modb').getByRole('button', { name: 'Undo everything' }).click();
-  // until the shell has the command, its own answer for an unknown command, and the page goes on
-  await expect(toast(page)).toHaveText('Command undo_all not found');
+  // nothing is on yet
+  await expect(toast(page)).toHaveText('Nothing to undo. Your PC is all your own settings.', { timeout: 20000 });
   await expect(page.locator('#bundo')).toBeEnabled();
   await expect.poll(() => d.count('boosts')).toBeGreaterThan(loads);
   await sw(page, 'gamemode').click();
   await expect(toast(page)).toHaveText('On. It is working now.');
 });
 
-test.fixme('undo everything puts back every boost that is on', async ({ page }) => {
-  // fixme: undo_all is not in the program yet
+test('undo everything puts back every boost that is on', async ({ page }) => {
   await open(page);
   const before = machine(app);
   for (const id of ['gamemode', 'mouse']) {
     await sw(page, id).click();
-    await expect(toast(page)).toHaveText('On. It is working now.');
+    await shows(page, id, true);  // the toasts of the two look alike
   }
   await page.click('#bundo');
   await page.locator('#modb').getByRole('button', { name: 'Undo everything' }).click();

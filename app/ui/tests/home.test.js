@@ -50,8 +50,8 @@ test.describe('Korv Mode', () => {
     const j = journal(app);
     expect(j.korv).toMatchObject({ on: true, picked: true, pick: ['narvo', 'power', 'gamemode', 'background'] });
     expect(Object.keys(j.boosts).sort()).toEqual(['background', 'gamemode', 'power']);
-    // the companion was started; the status poll brings it to the Narvo tile
-    expect(await companionRunning(page)).toBe(true);
+    // the companion was started (its window comes a moment later); the status poll brings it to the Narvo tile
+    await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(true);
     await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'true', { timeout: 6000 });
     await expect(page.locator('#t-narvo .tl')).toHaveText('On. 1 screen resting');
     // the Boost page shows what Korv Mode turned on
@@ -67,7 +67,7 @@ test.describe('Korv Mode', () => {
     await expect(page.locator('#mood')).toHaveText('Everything is quiet. Turn on Korv Mode before you play.');
     expect(journal(app).korv.on).toBe(false);
     expect(journal(app).boosts).toEqual({});
-    expect(await companionRunning(page)).toBe(false);
+    await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(false);
     // 900 ms later the page reads the program again
     await expect.poll(() => d.count('boosts'), { timeout: 4000 }).toBeGreaterThanOrEqual(2);
     expect(settings(machine(app), before)).toBe(settings(before));
@@ -247,11 +247,12 @@ test('the tiles: where each one goes, and the Narvo tile switches the companion'
   await expect(page.locator('#t-narvo .tl')).toHaveText('On. 1 screen resting');
   await expect(page.locator('#mood')).toHaveText('Narvo is on. Your other screens are resting.');
   await expect(page.locator('#t-narvo')).toHaveClass(/\blit\b/);
-  expect(await companionRunning(page)).toBe(true);
+  // the companion's window comes a moment after the start; switched off only once it is there
+  await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(true);
   await page.click('#t-narvo');
   await expect(page.locator('#t-narvo')).toHaveAttribute('aria-checked', 'false', { timeout: 10000 });
   await expect(page.locator('#t-narvo .tl')).toHaveText('Calms your other screens');
-  expect(await companionRunning(page)).toBe(false);
+  await expect.poll(() => companionRunning(page), { timeout: 15000 }).toBe(false);
 });
 
 // ---- Boost profiles -----------------------------------------------------------------------------
@@ -263,22 +264,22 @@ const loadSheet = async (page) => {
 };
 const PROFILE = '{"app":"korvelin","v":1,"boosts":[{"id":"gamemode","level":1}],"korv":{"pick":["narvo"],"auto":false,"hotkey":""},"games":[]}';
 
-test('the profile chips: until the shell has the commands, their own answers show and nothing breaks', async ({ page }) => {
+test('the profile chips with the program\'s own answers: a text that is no profile, no saved file yet', async ({ page }) => {
   await home(page);
   await page.click('#tb-boost');
   await expect(page.locator('#b-chips .chip')).toHaveText(['Make a restore point', 'Save profile', 'Load profile', 'Undo everything']);
   await expect(page.locator('#bsave')).toHaveAttribute('title', 'Copies your Boosts and levels, and saves them to Documents\\Korvelin');
-  await page.click('#bsave');
-  await expect(toast(page)).toHaveText('Command profile_export not found');
-  await expect(page.locator('#bsave')).toBeEnabled();
   await page.click('#bload');
   await page.getByRole('button', { name: 'Check it' }).click();
   await expect(toast(page)).toHaveText('Paste a profile first.');
-  await page.getByLabel('Profile text').fill(PROFILE);
+  await page.getByLabel('Profile text').fill(PROFILE.slice(0, 40));
   await page.getByRole('button', { name: 'Check it' }).click();
-  await expect(page.locator('#modb .pres .redbox')).toHaveText('Command profile_check not found');
+  await expect(page.locator('#modb .pres .redbox')).toHaveText('That is not a Korvelin profile. Copy the whole text, from { to }.');
+  await page.getByLabel('Profile text').fill(PROFILE.replace('"gamemode"', '"overclock"'));
+  await page.getByRole('button', { name: 'Check it' }).click();
+  await expect(page.locator('#modb .pres .redbox')).toHaveText('That profile has a Boost this Korvelin does not know (overclock).');
   await page.getByRole('button', { name: 'Use the saved file' }).click();
-  await expect(toast(page)).toHaveText('Command profile_read not found');
+  await expect(toast(page)).toHaveText(/^There is no saved profile at .*korvelin-profile\.json yet\.$/);
   await page.getByRole('button', { name: 'Cancel' }).click();
   await expect(page.locator('#mod')).toBeHidden();
 });
@@ -373,15 +374,16 @@ test('saving a profile: the copy and the file, and what is said when either fail
   await expect(toast(page)).toHaveText('The profile could not be saved.');
 });
 
-test.fixme('a profile saved, applied on a fresh PC and undone from the page', async ({ page, context }) => {
-  // fixme: profile_export, profile_save, profile_read, profile_check, profile_apply and undo_all are not in the program yet
+test('a profile saved, applied on a fresh PC and undone from the page', async ({ page, context }) => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await home(page);
   await boostPage(page);
   for (const id of ['gamemode', 'background']) {
     await sw(page, id).click();
-    await expect(toast(page)).toHaveText('On. It is working now.');
+    await shows(page, id, true);
   }
+  // the two are in the journal before the profile is made from it (the toasts of the two look alike)
+  await expect.poll(() => Object.keys(journal(app).boosts).sort(), { timeout: 20000 }).toEqual(['background', 'gamemode']);
   await page.click('#bsave');
   await expect(toast(page)).toHaveText(/^Saved to .*korvelin-profile\.json, and copied\. On another PC, use Load profile\.$/);
   const text = await page.evaluate(() => navigator.clipboard.readText());

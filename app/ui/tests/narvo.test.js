@@ -205,13 +205,16 @@ test('the switch starts and stops the companion; the try rests for 8 seconds', a
   await expect(page.locator('#toast')).toHaveText('Narvo is on. You can close Korvelin and it keeps going.');
   await expect(page.locator('#nv-sw')).toHaveAttribute('aria-checked', 'true');
   await expect(page.locator('#nv-line')).toHaveText('On. 1 screen resting');
+  // the companion's window comes a moment after the start; switched off only once it is there
+  await expect.poll(() => page.evaluate(() => window.AP.call('status').then((st) => st.on)), { timeout: 15000 }).toBe(true);
   await expect.poll(() => page.evaluate(() => window.AP.S.on)).toBe(true);
 
   await page.click('#nv-sw');
   await expect.poll(() => d.count('stop_narvo')).toBe(1);
   await expect(page.locator('#nv-line')).toHaveText('Off. Will calm 1 screen');
-  await page.waitForTimeout(1000);
-  expect(await page.evaluate(() => window.AP.S.on)).toBe(false);
+  // it closes a moment later, and the page's reading of the program follows
+  await expect.poll(() => page.evaluate(() => window.AP.call('status').then((st) => st.on)), { timeout: 15000 }).toBe(false);
+  await expect.poll(() => page.evaluate(() => window.AP.S.on), { timeout: 6000 }).toBe(false);
 
   const t0 = Date.now();
   await page.click('#nv-try');

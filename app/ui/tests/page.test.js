@@ -172,6 +172,22 @@ test.describe('tabs', () => {
     expect(await page.evaluate(() => window.opened)).toBe(1);
   });
 
+  test('at the smallest window every tab is in view without scrolling', async ({ page }) => {
+    await page.setViewportSize({ width: 720, height: 620 });
+    await page.goto(app.url);
+    await entered(page);
+    const fit = await page.evaluate(() => {
+      const nav = document.getElementById('nav');
+      const box = nav.getBoundingClientRect();
+      const out = [...nav.querySelectorAll('.tab')].filter((t) => {
+        const r = t.getBoundingClientRect();
+        return r.left < box.left - 0.5 || r.right > box.right + 0.5;
+      }).map((t) => t.textContent);
+      return { overflow: nav.scrollWidth - nav.clientWidth, out };
+    });
+    expect(fit).toEqual({ overflow: 0, out: [] });
+  });
+
   test('the Narvo-only window has two tabs only', async ({ page }) => {
     await bootAs(page, { solo: true });
     await page.goto(app.url);

@@ -68,6 +68,7 @@ async function start({ files = {}, args = [], machine = null } = {}) {
     machine(m);
     fs.writeFileSync(file, JSON.stringify(m, null, 2).replace(/"big:(\d+)"/g, '$1'));
   }
+  const spawned = performance.timeOrigin + performance.now();
   const p = spawn(BIN, args, { env: env(data), stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   return new Promise((resolve, reject) => {
@@ -78,7 +79,7 @@ async function start({ files = {}, args = [], machine = null } = {}) {
       if (!m) return;
       clearTimeout(timer);
       resolve({
-        url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data,
+        url: m[1], port: Number(m[2]), origin: `http://127.0.0.1:${m[2]}`, token: m[3], data, spawned,
         output: () => out,
         exited: () => new Promise((done) => { if (p.exitCode !== null) done(p.exitCode); else p.on('exit', done); }),
         stop: () => new Promise((done) => {

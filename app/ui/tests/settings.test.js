@@ -43,7 +43,7 @@ test('the sheet opens on Updates, keeps the pane last shown, and the arrow keys 
   await expect(pane(page)).toContainText('No crash notes.');
 });
 
-test('"Last checked" in words', async ({ page }) => {
+test('"Last checked" in words, and the badge says "Up to date" only after a check', async ({ page }) => {
   app = await start();
   const cases = [
     [0, 'not yet'], [30, 'just now'], [89, 'just now'], [90, '2 minutes ago'], [100, '2 minutes ago'],
@@ -58,6 +58,7 @@ test('"Last checked" in words', async ({ page }) => {
     last = ago ? NOW - ago : 0;
     await page.evaluate(() => window.AP.openSettings('up'));
     await expect(pane(page), String(ago)).toContainText(`Last checked: ${words}.`);
+    await expect(pane(page).locator('.pane-h .tag'), String(ago)).toHaveText(ago ? 'Up to date' : 'Not checked yet');
   }
   last = NOW - 86400;
   await page.evaluate(() => window.AP.openSettings('up'));

@@ -82,7 +82,7 @@ test('requests without the token, from another origin or for another host are re
   expect(ok).toEqual({ status: 200, body: '{"id":1,"ok":"x"}' });
 });
 
-test('a second start hands its arguments to the first and exits 0', async ({ page }) => {
+test('a second start hands its arguments to the first, prints its address and exits 0', async ({ page }) => {
   await page.goto(app.url);
   await page.evaluate(() => {
     window.pages = [];
@@ -92,6 +92,9 @@ test('a second start hands its arguments to the first and exits 0', async ({ pag
   const second = await runOnce(app.data, ['--narvo-page']);
   expect(second.code).toBe(0);
   expect(second.out).not.toContain('Korvelin is running');
+  // the second start says where the running one is
+  expect(second.out).toContain(`Korvelin is already running at ${app.url}`);
+  expect(app.output()).toContain('Press Ctrl+C to stop it.');
   await expect.poll(() => page.evaluate(() => window.pages)).toEqual(['narvo']);
   const third = await runOnce(app.data, []);
   expect(third.code).toBe(0);
