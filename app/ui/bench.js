@@ -519,22 +519,25 @@
     }, '', () => resolve(answer));
   });
 
+  let asking = false;  // the busy-programs question is being prepared or shown
   const record = async () => {
-    if (busy || !exe) return;
+    if (busy || asking || !exe) return;
     const game = exe;
+    asking = true;
     let heavy = [];
     try { heavy = list(await call('bench_heavy', { game })); } catch (_) { heavy = []; }
-    if (heavy.length) {
-      const close = await askHeavy(heavy);
-      if (close === null) return;
-      if (close.length) {
-        try {
-          const left = await call('bench_close', { exes: close, force: false, game });
-          const names = Array.isArray(left) ? left.map(str) : [];
-          say(names.length ? `Still open: ${names.join(', ')}. Recording anyway.` : 'Closed. Starting the recording.', 4200);
-        } catch (err) {
-          say(str(err), 4200);
-        }
+    let close = [];
+    try {
+      if (heavy.length) close = await askHeavy(heavy);
+    } finally { asking = false; }
+    if (close === null) return;
+    if (close.length) {
+      try {
+        const left = await call('bench_close', { exes: close, force: false, game });
+        const names = Array.isArray(left) ? left.map(str) : [];
+        say(names.length ? `Still open: ${names.join(', ')}. Recording anyway.` : 'Closed. Starting the recording.', 4200);
+      } catch (err) {
+        say(str(err), 4200);
       }
     }
     if (busy) return;

@@ -141,8 +141,10 @@ test('the busy-programs question: cancel records nothing, a failed recording say
   });
   await openPage(page, app, 'bench');
   await expect(page.locator('#bn-go')).toBeEnabled();
-  await page.click('#bn-go');
+  // a second press while the question is on its way asks nothing more
+  await page.evaluate(() => { const b = document.querySelector('#bn-go'); b.click(); b.click(); });
   await expect(page.locator('#mod-t')).toHaveText('For the cleanest test');
+  expect(d.count('bench_heavy')).toBe(1);
   const chips = page.locator('#modb .bn-heavy .chip');
   await expect(chips).toHaveText(['Discord 9% CPU', 'Chrome <b> 2.1 GB']);
   await expect(chips.nth(0)).toHaveAttribute('aria-pressed', 'true');
