@@ -76,7 +76,9 @@ TEST(BenchRuns, FileFormExactly) {
         "gamemode",
         "power"
       ],
-      "heavy": []
+      "heavy": [],
+      "trace": [],
+      "curve": []
     }
   ]
 })");
@@ -92,6 +94,8 @@ TEST(BenchRuns, EveryStoredValueReadsBack) {
     r.stats = {4294967295u, 0.1, 1e-300, 123456789.123456789, 1.0 / 3.0, 5e300, 0.30000000000000004, 4294967295u};
     r.id = UINT64_MAX;
     r.heavy = {"Discord", "OBS Studio"};
+    r.trace = {4.17, 0, 5000, 16.67};
+    r.curve = std::vector<double>(bench::curve_points, 6.94);
     std::vector<bench::Run> runs{r, with_id(7, "after")};
     EXPECT_EQ(bench::parse_store(bench::store_text(runs)), runs);
 }
@@ -125,6 +129,10 @@ TEST(BenchRuns, StrictReading) {
         R"({"runs":[{"boosts":["power",1]}]})",
         R"({"runs":[{"heavy":"Discord"}]})",
         R"({"runs":[{"game":null}]})",
+        R"({"runs":[{"trace":[1,"2"]}]})",                          // frame times: numbers only,
+        R"({"runs":[{"trace":[-0.5]}]})",                           // 0 to 5000 ms,
+        R"({"runs":[{"curve":[5000.5]}]})",
+        R"({"runs":[{"curve":{}}]})",
         R"({"runs":[5]})",
         R"({"runs":{}})",
         R"([])",
@@ -133,6 +141,11 @@ TEST(BenchRuns, StrictReading) {
         "{\"runs\":[{\"name\":\"\xFF\"}]}",
         "",
     };
+    // and no more of them than the program writes
+    std::string long_trace = R"({"runs":[{"trace":[1)";
+    for (std::size_t i = 0; i < bench::trace_points; ++i) long_trace += ",1";
+    long_trace += "]}]}";
+    EXPECT_FALSE(bench::parse_store(long_trace));
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(bench::parse_store(text));

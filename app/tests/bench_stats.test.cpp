@@ -1,6 +1,7 @@
 // Frame statistics against values worked out by hand for small frame lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/src/bench/stats.h"
@@ -86,6 +87,35 @@ TEST(BenchStats, ShareCountsAtTheirEdges) {
         }
         EXPECT_DOUBLE_EQ(s->low01, n == 1000 ? 1.0 : 1000.0 / 1000.5);
     }
+}
+
+// The drawn shapes: the trace keeps each stretch's longest frame (a lone hitch survives the thinning),
+// the curve is the nearest-rank frame time at every whole percent.
+TEST(BenchStats, TraceAndCurve) {
+    EXPECT_TRUE(bench::trace({}).empty());
+    EXPECT_TRUE(bench::curve({}).empty());
+
+    // fewer frames than steps: every frame as it came, rounded to 0.01 ms
+    EXPECT_EQ(bench::trace(std::vector<double>{6.944, 7.006, 35.5}), (std::vector<double>{6.94, 7.01, 35.5}));
+
+    // 6000 frames of 10 ms with one 80 ms hitch: 600 steps of 10 frames, the hitch's step reads 80
+    auto long_run = frames({{4321, 10.0}, {1, 80.0}, {1678, 10.0}});
+    auto t = bench::trace(long_run);
+    ASSERT_EQ(t.size(), bench::trace_points);
+    EXPECT_EQ(t[432], 80.0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), 10.0), std::ptrdiff_t(bench::trace_points - 1));
+
+    // 1, 2, ..., 200 ms in reverse order: the p-th point is frame 2p (the fastest for p = 0)
+    std::vector<double> ramp;
+    for (int i = 200; i >= 1; --i) ramp.push_back(i);
+    auto c = bench::curve(ramp);
+    ASSERT_EQ(c.size(), bench::curve_points);
+    EXPECT_EQ(c[0], 1.0);
+    EXPECT_EQ(c[1], 2.0);
+    EXPECT_EQ(c[50], 100.0);
+    EXPECT_EQ(c[99], 198.0);
+    EXPECT_EQ(c[100], 200.0);
+    EXPECT_TRUE(std::is_sorted(c.begin(), c.end()));
 }
 
 }  // namespace

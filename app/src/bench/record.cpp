@@ -251,6 +251,8 @@ std::expected<Run, std::string> record(std::string_view exe, std::uint32_t secs,
         return std::unexpected("Too few frames were recorded. Keep " + subj->name +
                                " on screen and playing while it records.");
     run.stats = *st;
+    run.trace = trace(*frames);
+    run.curve = curve(*frames);
 
     for (auto& h : heavy_apps(mon::process_table(), subj->exe))
         if (h.can_close) run.heavy.push_back(h.name);

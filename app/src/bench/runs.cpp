@@ -45,13 +45,28 @@ std::optional<Stats> stats_from(const json& j) {
     return s;
 }
 
+// A list of at most `max` finite frame times of 0 to 5000 ms.
+bool read_times(const json& o, const char* key, std::vector<double>& out, std::size_t max) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    if (!it->is_array() || it->size() > max) return false;
+    for (auto& x : *it) {
+        if (!x.is_number()) return false;
+        const double v = x.get<double>();
+        if (!std::isfinite(v) || v < 0 || v > 5000) return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
 std::optional<Run> run_from(const json& j) {
     if (!j.is_object()) return std::nullopt;
     Run r;
     if (!read_unsigned(j, "id", r.id, UINT64_MAX) || !read_text(j, "game", r.game) || !read_text(j, "name", r.name) ||
         !read_text(j, "exe", r.exe) || !read_text(j, "label", r.label) ||
         !read_unsigned(j, "started", r.started, UINT64_MAX) || !read_u32(j, "secs", r.secs) ||
-        !read_texts(j, "boosts", r.boosts) || !read_texts(j, "heavy", r.heavy))
+        !read_texts(j, "boosts", r.boosts) || !read_texts(j, "heavy", r.heavy) ||
+        !read_times(j, "trace", r.trace, trace_points) || !read_times(j, "curve", r.curve, curve_points))
         return std::nullopt;
     if (auto it = j.find("stats"); it != j.end()) {
         auto s = stats_from(*it);
@@ -77,6 +92,8 @@ json run_json(const Run& r) {
     j["stats"] = stats_json(r.stats);
     j["boosts"] = r.boosts;
     j["heavy"] = r.heavy;
+    j["trace"] = r.trace;
+    j["curve"] = r.curve;
     return j;
 }
 
@@ -94,8 +111,11 @@ std::string store_text(const std::vector<Run>& runs) {
 
 bool storable(const Run& r) {
     const auto& s = r.stats;
+    const auto finite = [](const std::vector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+    };
     return std::isfinite(s.secs) && std::isfinite(s.avg_fps) && std::isfinite(s.low1) && std::isfinite(s.low01) &&
-           std::isfinite(s.avg_ms) && std::isfinite(s.p99_ms);
+           std::isfinite(s.avg_ms) && std::isfinite(s.p99_ms) && finite(r.trace) && finite(r.curve);
 }
 
 std::optional<std::vector<Run>> parse_store(std::string_view bytes) {

@@ -27,6 +27,8 @@ struct Run {
     Stats stats;
     std::vector<std::string> boosts;  // applied boost ids, ascending
     std::vector<std::string> heavy;   // busy programs that could be closed, at most 8
+    std::vector<double> trace;        // frame times over the run, ms (bench::trace); none for older runs
+    std::vector<double> curve;        // sorted frame-time curve, ms (bench::curve); none for older runs
     bool operator==(const Run&) const = default;
 };
 

@@ -25,7 +25,37 @@ double low(const std::vector<double>& sorted, std::size_t c) {
     return 1000.0 / (sum / double(c));
 }
 
+double hundredths(double v) { return std::round(v * 100.0) / 100.0; }
+
 }  // namespace
+
+std::vector<double> trace(std::span<const double> t) {
+    std::vector<double> out;
+    const std::size_t n = t.size();
+    if (n == 0) return out;
+    const std::size_t steps = std::min(n, trace_points);
+    out.reserve(steps);
+    for (std::size_t k = 0; k < steps; ++k) {
+        const std::size_t a = k * n / steps, b = (k + 1) * n / steps;
+        out.push_back(hundredths(*std::max_element(t.begin() + std::ptrdiff_t(a), t.begin() + std::ptrdiff_t(b))));
+    }
+    return out;
+}
+
+std::vector<double> curve(std::span<const double> t) {
+    std::vector<double> out;
+    const std::size_t n = t.size();
+    if (n == 0) return out;
+    std::vector<double> sorted(t.begin(), t.end());
+    std::sort(sorted.begin(), sorted.end());
+    out.reserve(curve_points);
+    // nearest rank: the p-th point is the frame at or above p% of the count (p = 0 the fastest)
+    for (std::size_t p = 0; p < curve_points; ++p) {
+        const std::size_t r = p == 0 ? 1 : share(double(p) / 100.0 * double(n), n);
+        out.push_back(hundredths(sorted[r - 1]));
+    }
+    return out;
+}
 
 std::optional<Stats> stats(std::span<const double> t) {
     const std::size_t n = t.size();

@@ -1,6 +1,7 @@
-// Pictures of the Home, Boost, Diagnose, My PC and Clean up pages and their sheets, at the smallest window
-// (720 x 620) and at 1920 x 1080, written to build/page-shots/ (or KORVELIN_SHOTS) for a person to look
-// at; at each stop nothing of the page may stick out sideways, be cut off or overlap its neighbour.
+// Pictures of the Home, Boost (with its per-game graphics and the converter), Benchmark, Diagnose, My PC
+// and Clean up pages and their sheets, at the smallest window (720 x 620) and at 1920 x 1080, written to
+// build/page-shots/ (or KORVELIN_SHOTS) for a person to look at; at each stop nothing of the page may
+// stick out sideways, be cut off or overlap its neighbour.
 const { test, expect } = require('@playwright/test');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -8,6 +9,7 @@ const { start } = require('./program');
 const { openPage, checkup, layoutFaults } = require('./pages');
 const { door } = require('./helpers');
 const { sw, lvb, shows } = require('./boosts');
+const { playing, record, done, storedRuns } = require('./runs');
 
 const OUT = process.env.KORVELIN_SHOTS || path.resolve(__dirname, '../../../build/page-shots');
 const SIZES = [[720, 620], [1920, 1080]];
@@ -151,6 +153,9 @@ for (const size of SIZES) {
     await openPage(page, app, 'boost');
     await expect(page.locator('#bwin .bcard').first()).toBeVisible();
     await stop(page, size, 'boost-1-off');
+    await expect(page.locator('#gp-grid .gp-card').first()).toBeVisible({ timeout: 10000 });
+    await stop(page, size, 'boost-1a-graphics', '#gp');
+    await stop(page, size, 'boost-1b-sensitivity', '#sens');
     await page.click('#gc-cs2 .bc-sw');
     await expect(page.locator('#toast')).toHaveText('Done. Counter-Strike 2 will start with the Competitive settings.', { timeout: 10000 });
     await stop(page, size, 'boost-1-game-on', '#gc-cs2');
@@ -179,6 +184,24 @@ for (const size of SIZES) {
     await page.getByRole('button', { name: 'Check it' }).click();
     await expect(page.locator('#modb .prow')).toHaveCount(4);
     await sheet(page, size, 'boost-6-load-profile');
+  });
+
+  test(`Benchmark at ${tag}`, async ({ page }) => {
+    test.setTimeout(60000);
+    fs.mkdirSync(OUT, { recursive: true });
+    app = await start({ files: { 'bench.json': storedRuns() }, machine: playing({ run_ms: 9000 }) });
+    await page.setViewportSize({ width: size[0], height: size[1] });
+    await openPage(page, app, 'bench');
+    await expect(page.locator('.bn-blk')).toHaveCount(6);
+    await stop(page, size, 'bench-1-start');
+    await stop(page, size, 'bench-2-result', '#bn-result');
+    await stop(page, size, 'bench-3-compare', '#bn-cmp');
+    await stop(page, size, 'bench-4-runs', '#bn-runs');
+    await page.evaluate(() => { document.querySelector('#p-bench').scrollTop = 0; });
+    await record(page);
+    await expect(page.locator('#bn-sub')).toHaveText('Recording', { timeout: 8000 });
+    await stop(page, size, 'bench-5-recording', '.bn-rec');
+    await done(page);
   });
 
   test(`Clean up at ${tag}`, async ({ page }) => {

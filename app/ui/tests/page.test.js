@@ -158,17 +158,17 @@ test.describe('tabs', () => {
     await entered(page);
     const same = await page.evaluate(() => {
       window.opened = 0;
-      const s = window.AP.addPage('bench', 'Benchmark', '<p class="x">runs</p>', () => { window.opened++; }, 'pc');
-      return s === window.AP.addPage('bench', 'Other', '', null, 'home');
+      const s = window.AP.addPage('demo', 'Demo', '<p class="x">runs</p>', () => { window.opened++; }, 'pc');
+      return s === window.AP.addPage('demo', 'Other', '', null, 'home');
     });
     expect(same).toBe(true);
     const order = await page.evaluate(() => [...document.querySelectorAll('#nav .tab')].map((t) => t.id));
-    expect(order).toEqual(['tb-home', 'tb-diag', 'tb-boost', 'tb-bench', 'tb-pc', 'tb-clean', 'tb-narvo', 'tb-cat']);
+    expect(order).toEqual(['tb-home', 'tb-diag', 'tb-boost', 'tb-bench', 'tb-demo', 'tb-pc', 'tb-clean', 'tb-narvo', 'tb-cat']);
     const sections = await page.evaluate(() => [...document.querySelectorAll('#view > .page')].map((t) => t.id));
-    expect(sections.indexOf('p-bench')).toBe(sections.indexOf('p-pc') - 1);
-    await page.click('#tb-boost');
+    expect(sections.indexOf('p-demo')).toBe(sections.indexOf('p-pc') - 1);
+    await page.click('#tb-bench');
     await page.keyboard.press('ArrowRight');
-    await expect(page.locator('#p-bench .x')).toBeVisible();
+    await expect(page.locator('#p-demo .x')).toBeVisible();
     expect(await page.evaluate(() => window.opened)).toBe(1);
   });
 
