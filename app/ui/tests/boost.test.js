@@ -128,8 +128,8 @@ test('a switched-on card changes level through the program; its top level asks f
 test('a declined permission shows its sentence and the card stays off', async ({ page }) => {
   await open(page, { machine: (m) => { m.shell.decline_elevation = true; } });
   const before = machine(app);
+  // (a refusal can come back before the card's busy look is ever drawn)
   await sw(page, 'nic').click();
-  await expect(card(page, 'nic')).toHaveClass(/\bbusy\b/);
   await expect(toast(page)).toHaveText(NO_PERMISSION, { timeout: 20000 });
   await shows(page, 'nic', false);
   await expect(card(page, 'nic')).not.toHaveClass(/\bon\b/);

@@ -194,8 +194,11 @@ test.describe('the checkup', () => {
 });
 
 test.describe('the live group', () => {
+  // the simulated sensors follow a 240-second play session on the wall clock; these tests read them at
+  // a calm moment of it (the desktop before the game), whatever the time
+  const calm = (m) => { m.sensors.at = 20; };
   test('polls every 2 s while the page is shown, fetches the temperature rows on poll 2, and stops when hidden', async ({ page }) => {
-    app = await start();
+    app = await start({ machine: calm });
     const d = await door(page);
     await page.clock.install();
     await page.goto(app.url);
@@ -274,7 +277,7 @@ test.describe('the live group', () => {
   });
 
   test('a failed reading says "Not available" and the poll goes on; the programs list refreshes', async ({ page }) => {
-    app = await start();
+    app = await start({ machine: calm });
     let fail = false;
     const d = await door(page, { mon_now: () => (fail ? { err: 'The sensors could not be read.' } : null) });
     await openPage(page, app, 'diag');
