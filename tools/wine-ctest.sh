@@ -30,4 +30,6 @@ trap '"$WINESERVER" -k 2>/dev/null || true; [ -z "$XVFB_PID" ] || kill "$XVFB_PI
 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 # a test process that dies must not wait on Wine's crash dialog
 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
-ctest --test-dir "$BUILD" --output-on-failure "$@"
+# Wine now and then fails to start a test program at all (it ends at once, with no output, when
+# many start together); a failed test runs once more, and one that fails twice fails the run
+ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 "$@"
