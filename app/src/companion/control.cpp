@@ -24,11 +24,16 @@ std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path
     return {};
 }
 
-void wait_for_narvo(std::chrono::milliseconds limit) {
+namespace {
+// Waits until the companion's window is there (or gone), at most `limit`.
+void wait_running(bool want, std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
-    while (!narvo_running() && std::chrono::steady_clock::now() < until)
+    while (narvo_running() != want && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
+}  // namespace
+
+void wait_for_narvo(std::chrono::milliseconds limit) { wait_running(true, limit); }
 
 std::expected<void, std::string> launch_narvo(bool preview) { return launch_narvo_beside(os::exe_path(), preview); }
 
@@ -37,9 +42,7 @@ void close_narvo() {
     if (!w) return;
     (void)os::window::post(*w, os::window::msg_close, 0, 0);
     // its window goes at once on Windows; a companion that hangs is not waited for longer
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (narvo_running() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wait_running(false, std::chrono::seconds(1));
 }
 
 bool narvo_running() { return os::window::find(NARVO_CLASS).has_value(); }
