@@ -165,8 +165,12 @@
     }
     return list[list.length - 1];
   };
+  // Without motion the reaction is shown at its peak at once: up to 14 frames in, but never past
+  // the end of a short one (a hop lasts under 14 frames and would be over before it was seen).
   const jumpIfStill = (cat) => {
-    if (AP.still) for (let i = 0; i < 14; i++) cat.step(1 / 12);
+    if (!AP.still) return;
+    const n = Math.min(14, Math.floor(cat.dur * 12) - 1);
+    for (let i = 0; i < n; i++) cat.step(1 / 12);
   };
   const petIt = (cat) => {
     const [a, , sound] = pick(cat.rand);
@@ -260,7 +264,7 @@
   }, { passive: true });
   setInterval(() => { stage.bored(); studio.bored(); }, 7000);
 
-  Object.assign(AP, { dress, naptime, petIt, setLook, windowCat, stick, cats: { stage, studio } });
+  Object.assign(AP, { dress, naptime, petIt, jumpIfStill, setLook, windowCat, stick, cats: { stage, studio } });
   Object.defineProperties(AP, {
     look: { get: () => ({ ...look }), enumerable: true },
     catName: { get: () => name, enumerable: true },

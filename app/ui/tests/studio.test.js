@@ -155,12 +155,27 @@ test('petting: a reaction never follows itself, also across the two cats; the st
 test('with reduced motion a pet shows at once; the breed thumbnails never move', async ({ page }) => {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await studio(page);
-  const t = await page.evaluate(() => {
+  // every reaction, the short hop and swat too, is seen at once and is still the one picked
+  const pets = await page.evaluate(() => {
     const c = window.AP.cats.studio;
-    window.AP.petIt(c);
-    return c.t;
+    const out = [];
+    for (let i = 0; i < 40; i++) {
+      window.AP.petIt(c);
+      out.push({ act: c.act, t: c.t, dur: c.dur });
+    }
+    for (const a of ['hop', 'swat', 'flick']) {
+      c.do(a);
+      window.AP.jumpIfStill(c);
+      out.push({ act: c.act, t: c.t, dur: c.dur });
+    }
+    return out;
   });
-  expect(t).toBeCloseTo(14 / 12, 6);
+  for (const p of pets) {
+    expect(['pet', 'bump', 'roll', 'hop', 'stretch', 'look', 'swat', 'flick']).toContain(p.act);
+    expect(p.t).toBeGreaterThanOrEqual(Math.min(14 / 12, p.dur - 2 / 12) - 1e-9);
+    expect(p.t).toBeLessThan(p.dur);
+  }
+  expect(pets.some((p) => p.act === 'hop')).toBe(true);
   const thumbs = () => page.evaluate(() => [...document.querySelectorAll('#p-cat .breed canvas')].map((c) => c.toDataURL()));
   // drawn one a frame after the studio opens: wait until each has its cat
   await expect.poll(() => page.evaluate(() => [...document.querySelectorAll('#p-cat .breed canvas')]
