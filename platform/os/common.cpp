@@ -1,5 +1,6 @@
 // Portable parts of the seam: error texts, text conversion and the typed registry helpers.
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -139,6 +140,34 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+std::optional<double> decimal(std::string_view t) {
+    // the grammar first: from_chars alone would also take "inf", "nan" and hexadecimal forms
+    if (t.starts_with('+') && !t.substr(1).starts_with('-')) t.remove_prefix(1);  // from_chars takes no plus
+    std::size_t i = t.starts_with('-') ? 1 : 0;
+    auto digits = [&] {
+        auto from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i - from;
+    };
+    auto whole = digits();
+    std::size_t frac = 0;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        frac = digits();
+    }
+    if (whole + frac == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return v;
 }
 
 namespace reg {

@@ -1,6 +1,7 @@
 // UTF-8 <-> UTF-16 conversion. The program keeps UTF-8 everywhere; text handed to Windows is UTF-16.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ void utf8_append(std::string& out, char32_t c);
 // ASCII-only case folding, the way Windows compares names in the registry and file system for ASCII.
 [[nodiscard]] std::string ascii_lower(std::string_view s);
 [[nodiscard]] bool iequals_ascii(std::string_view a, std::string_view b);
+
+// A number written in decimal and nothing else: an optional sign, digits with an optional point (or a
+// point and digits), an optional exponent. No blanks, no hexadecimal, no "inf" or "nan", and the same
+// whatever the locale. Out of a double's range (too large, or too small to tell from zero) gives none.
+[[nodiscard]] std::optional<double> decimal(std::string_view text);
 
 }  // namespace os

@@ -431,34 +431,6 @@ std::optional<std::string> value_of(std::string_view text, std::string_view key)
     return std::nullopt;
 }
 
-std::optional<double> decimal(std::string_view s) {
-    auto t = trim_white(s);
-    // the grammar first: from_chars alone would also take "inf", "nan" and hexadecimal forms
-    if (t.starts_with('+') && !t.substr(1).starts_with('-')) t.remove_prefix(1);  // from_chars takes no plus
-    std::size_t i = t.starts_with('-') ? 1 : 0;
-    auto digits = [&] {
-        auto from = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        return i - from;
-    };
-    auto whole = digits();
-    std::size_t frac = 0;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        frac = digits();
-    }
-    if (whole + frac == 0) return std::nullopt;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        if (digits() == 0) return std::nullopt;
-    }
-    if (i != t.size()) return std::nullopt;
-    double v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    // out of range: too large for a double, or too small to tell from zero
-    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    return v;
-}
+std::optional<double> decimal(std::string_view s) { return os::decimal(trim_white(s)); }
 
 }  // namespace games::fmt

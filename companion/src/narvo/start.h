@@ -19,9 +19,4 @@ struct Start {
 // normal start.
 Start read_args(std::span<const std::string> args);
 
-// A number written in decimal: an optional sign, digits with an optional point (or a point and digits),
-// an optional exponent, and nothing else (no blanks, no hexadecimal, no "inf" or "nan"). Too large for a
-// 32-bit float gives infinity.
-std::optional<float> decimal(std::string_view text);
-
 }  // namespace win
