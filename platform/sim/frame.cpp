@@ -1,10 +1,14 @@
 // The framework of the Linux build: the page served on a loopback address to a browser window.
 //
-// Every address carries the run's random token as its first path segment (http://127.0.0.1:<port>/
-// <token>/index.html), so that no other page or program on the machine can read the page or send a
-// command; the Host header must name our address and an Origin header, where there is one, our origin
-// (the invoke channel requires it). The single-instance lock is a lock file in the data folder, held
-// with flock for the life of the process, whose content tells a later start where to hand over.
+// The page lives below a random path prefix of this run (http://127.0.0.1:<port>/<prefix>/index.html)
+// and every request for it needs the run's long-lived token in a cookie scoped to that prefix
+// (HttpOnly, SameSite=Strict), so that no other page or program on the machine, nor another user who
+// reads the process list, can read the page or send a command. The browser is given a one-time start
+// address instead (<prefix>/__frame/start/<code>), whose first load sets the cookie and redirects to
+// the page; the token itself is never in an argument or in the output. The Host header must name our
+// address and an Origin header, where there is one, our origin (the invoke channel requires it). The
+// single-instance lock is a lock file in the data folder, held with flock for the life of the
+// process, whose content tells a later start where to hand over.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -42,8 +46,10 @@ struct Event {
 struct State {
     Config config;
     Hooks hooks;
-    std::string token, handover;
+    std::string token, prefix, handover;  // the cookie's value, the page's path prefix, the lock file's
     int port = 0;
+    std::mutex smu;
+    std::vector<std::string> starts;  // one-time start codes not yet used
     httplib::Server* server = nullptr;
 
     std::mutex mu;  // window record
@@ -100,18 +106,97 @@ bool same(std::string_view a, std::string_view b) {
 
 std::string origin() { return "http://127.0.0.1:" + std::to_string(st().port); }
 
-std::string page_url() { return origin() + "/" + st().token + "/" + st().config.start_page; }
+std::string page_path() { return "/" + st().prefix + "/" + st().config.start_page; }
 
-// Host and Origin checks for every request, and the token at the start of the path.
-bool allowed(const httplib::Request& req) {
+constexpr std::string_view cookie_name = "korvelin";
+constexpr std::size_t max_starts = 16;  // start addresses handed out and not yet used
+
+// A fresh one-time start address (kept until used; the oldest unused one goes past max_starts).
+std::string mint_start() {
     auto& s = st();
-    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(s.port)) return false;
-    if (req.has_header("Origin") && req.get_header_value("Origin") != origin()) return false;
-    std::string_view path = req.path;
-    if (path.size() < 34 || path[0] != '/' || path[33] != '/') return false;
-    auto tok = path.substr(1, 32);
-    if (same(tok, s.token)) return true;
-    return same(tok, s.handover) && path.substr(33) == "/__frame/handover" && !req.has_header("Origin");
+    auto code = random_token();
+    {
+        std::lock_guard l(s.smu);
+        s.starts.push_back(code);
+        if (s.starts.size() > max_starts) s.starts.erase(s.starts.begin());
+    }
+    return origin() + "/" + s.prefix + "/__frame/start/" + code;
+}
+
+// Takes a start code if it was handed out and is not used yet.
+bool take_start(std::string_view code) {
+    auto& s = st();
+    std::lock_guard l(s.smu);
+    for (auto it = s.starts.begin(); it != s.starts.end(); ++it)
+        if (same(*it, code)) {
+            s.starts.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// True when a Cookie header holds our cookie with the run's token (every cookie of that name is
+// compared, in constant time).
+bool cookie_ok(std::string_view header) {
+    bool ok = false;
+    while (!header.empty()) {
+        auto semi = header.find(';');
+        auto pair = header.substr(0, semi);
+        header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
+        while (!pair.empty() && (pair.front() == ' ' || pair.front() == '\t')) pair.remove_prefix(1);
+        while (!pair.empty() && (pair.back() == ' ' || pair.back() == '\t')) pair.remove_suffix(1);
+        auto eq = pair.find('=');
+        if (eq == std::string_view::npos || pair.substr(0, eq) != cookie_name) continue;
+        if (same(pair.substr(eq + 1), st().token)) ok = true;
+    }
+    return ok;
+}
+
+std::string set_cookie() {
+    return std::string(cookie_name) + "=" + st().token + "; Path=/" + st().prefix + "/; HttpOnly; SameSite=Strict";
+}
+
+// What a request may reach, from its method, path (no query) and headers.
+enum class Gate { refuse, start, handover, page };
+
+Gate gate(std::string_view method, std::string_view path, std::string_view host, const std::string* origin_header,
+          const std::string* cookie) {
+    auto& s = st();
+    if (host != "127.0.0.1:" + std::to_string(s.port)) return Gate::refuse;
+    if (origin_header && *origin_header != origin()) return Gate::refuse;
+    // the later start's hand-over: the token of the lock file in the path, never from a page
+    if (method == "POST" && !origin_header && path.size() == 1 + s.handover.size() + 17 && path[0] == '/' &&
+        same(path.substr(1, s.handover.size()), s.handover) && path.substr(1 + s.handover.size()) == "/__frame/handover")
+        return Gate::handover;
+    auto under = "/" + s.prefix + "/";
+    if (!path.starts_with(under)) return Gate::refuse;
+    if (method == "GET" && path.substr(under.size()).starts_with("__frame/start/")) return Gate::start;
+    return cookie && cookie_ok(*cookie) ? Gate::page : Gate::refuse;
+}
+
+// The start address: a first use sets the cookie; a used or unknown one is refused in words, unless
+// the browser holds the cookie already (a reload, a second tab).
+void serve_start(std::string_view code, bool has_cookie, int& status, std::string& body,
+                 std::vector<std::pair<std::string, std::string>>& headers) {
+    if (!has_cookie && !take_start(code)) {
+        status = 403;
+        body = "This start address of Korvelin was already used (each one opens the page once). Start Korvelin "
+               "again to get a new one; the running copy hands it over.\n";
+        headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+        return;
+    }
+    status = 303;
+    if (!has_cookie) headers.emplace_back("Set-Cookie", set_cookie());
+    headers.emplace_back("Location", page_path());
+    headers.emplace_back("Cache-Control", "no-store");
+    headers.emplace_back("Referrer-Policy", "no-referrer");
+}
+
+// Every Cookie header of a request, joined.
+std::string cookies(const httplib::Request& req) {
+    std::string all;
+    for (auto [it, end] = req.headers.equal_range("Cookie"); it != end; ++it) all += it->second + ";";
+    return all;
 }
 
 void page_headers(httplib::Response& res) {
@@ -124,7 +209,7 @@ void page_headers(httplib::Response& res) {
 
 // The bridge script goes first into every HTML page, from our own origin, so the policy allows it.
 std::string with_bridge(std::string html) {
-    std::string tag = "<script src=\"/" + st().token + "/__frame/bridge.js\"></script>";
+    std::string tag = "<script src=\"/" + st().prefix + "/__frame/bridge.js\"></script>";
     auto lower = html;
     for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     auto head = lower.find("<head");
@@ -137,7 +222,7 @@ std::string with_bridge(std::string html) {
 
 void serve_asset(const httplib::Request& req, httplib::Response& res) {
     auto& s = st();
-    std::string_view rest = std::string_view(req.path).substr(33);
+    std::string_view rest = std::string_view(req.path).substr(1 + s.prefix.size());
     auto* a = find_asset(s.config.assets, rest);
     auto bytes = a ? decode(*a) : std::nullopt;
     if (!bytes) {
@@ -225,6 +310,8 @@ void serve_events(const httplib::Request& req, httplib::Response& res) {
     res.set_content(out.dump(), "application/json");
 }
 
+void launch_browser(const std::string& url, bool first);
+
 void serve_handover(const httplib::Request& req, httplib::Response& res) {
     std::vector<std::string> args;
     std::string cwd;
@@ -235,8 +322,11 @@ void serve_handover(const httplib::Request& req, httplib::Response& res) {
     post([args = std::move(args), cwd = std::move(cwd)]() mutable {
         if (st().on_second) st().on_second(std::move(args), std::move(cwd));
     });
-    // the later start proved it can read our lock file; it tells its user where the page is
-    res.set_content(page_url(), "text/plain; charset=utf-8");
+    // the later start proved it can read our lock file: a fresh start address for its user, opened in
+    // the browser when a window of ours is open
+    auto address = mint_start();
+    if (st().browser) launch_browser(address, false);
+    res.set_content(address, "text/plain; charset=utf-8");
 }
 
 bool write_lock(int fd, const std::string& text) {
@@ -298,24 +388,15 @@ std::optional<std::filesystem::path> on_path(const std::string& name) {
 }
 
 // Chromium's app mode is the closest a browser comes to the program's own window; it gets a profile
-// of its own in the data folder, so that closing it ends the program.
-void open_browser() {
+// of its own in the data folder, so that closing it ends the program. A later start's address goes to
+// the same profile: that Chromium hands it to the running one, which opens a window, and ends.
+void launch_browser(const std::string& url, bool first) {
     auto& s = st();
-    std::printf("Korvelin is running at %s\n", page_url().c_str());
-    bool want = !os::env("KORVELIN_NO_BROWSER");
-    auto chromium = want ? on_path("chromium") : std::nullopt;
-    if (!want)
-        std::printf("Press Ctrl+C to stop it.\n");
-    else if (!chromium)
-        std::printf("No window was opened: Chromium is not installed (apt-get install chromium). Open the address "
-                    "above in a browser on this machine; press Ctrl+C to stop Korvelin.\n");
-    else
-        std::printf("Close its window or press Ctrl+C here to stop it.\n");
-    std::fflush(stdout);
+    auto chromium = on_path("chromium");
     if (!chromium) return;
     std::vector<std::string> argv = {
         chromium->string(),
-        "--app=" + page_url(),
+        "--app=" + url,
         "--user-data-dir=" + (s.config.data_dir / "browser").string(),
         "--window-size=" + std::to_string(s.config.width) + "," + std::to_string(s.config.height),
         "--no-first-run",
@@ -343,6 +424,13 @@ void open_browser() {
     int rc = ::posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return;
+    if (!first) {  // hands over to the browser already running and ends
+        std::thread([pid] {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }).detach();
+        return;
+    }
     s.browser = pid;
     std::thread([pid] {
         int status = 0;
@@ -361,6 +449,23 @@ void open_browser() {
             st().quit = true;
         });
     }).detach();
+}
+
+// The first start address is printed and given to the browser; it opens the page once.
+void open_browser() {
+    auto address = mint_start();
+    std::printf("Korvelin is running at %s\n", address.c_str());
+    bool want = !os::env("KORVELIN_NO_BROWSER");
+    bool chromium = want && on_path("chromium");
+    if (!want)
+        std::printf("Press Ctrl+C to stop it.\n");
+    else if (!chromium)
+        std::printf("No window was opened: Chromium is not installed (apt-get install chromium). Open the address "
+                    "above in a browser on this machine (it opens the page once); press Ctrl+C to stop Korvelin.\n");
+    else
+        std::printf("Close its window or press Ctrl+C here to stop it.\n");
+    std::fflush(stdout);
+    if (chromium) launch_browser(address, true);
 }
 
 }  // namespace
@@ -450,6 +555,7 @@ Result<void> build(const Config& config, Hooks hooks) {
     s.config = config;
     s.hooks = std::move(hooks);
     s.token = random_token();
+    s.prefix = random_token();
     s.handover = random_token();
     s.title = config.title;
 
@@ -462,11 +568,23 @@ Result<void> build(const Config& config, Hooks hooks) {
     svr.set_tcp_nodelay(true);
     svr.set_payload_max_length(16u << 20);
     svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+        std::string origin_header = req.get_header_value("Origin");
+        std::string cookie = cookies(req);
+        auto g = gate(req.method, req.path, req.get_header_value("Host"),
+                      req.has_header("Origin") ? &origin_header : nullptr, req.has_header("Cookie") ? &cookie : nullptr);
+        if (g != Gate::refuse) return httplib::Server::HandlerResponse::Unhandled;
         res.status = 403;
         return httplib::Server::HandlerResponse::Handled;
     });
-    std::string t = "/" + s.token;
+    std::string t = "/" + s.prefix;
+    svr.Get(t + "/__frame/start/(.*)", [](const httplib::Request& req, httplib::Response& res) {
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        serve_start(req.matches[1].str(), cookie_ok(cookies(req)), res.status, body, headers);
+        for (auto& [k, v] : headers)
+            if (k != "Content-Type") res.set_header(k, v);
+        if (!body.empty()) res.set_content(body, "text/plain; charset=utf-8");
+    });
     svr.Get(t + "/__frame/bridge.js", [](const httplib::Request&, httplib::Response& res) {
         page_headers(res);
         res.set_content(std::string(bridge_script()), "text/javascript; charset=utf-8");
