@@ -19,10 +19,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +30,7 @@
 #include "platform/os/frame.h"
 #include "platform/os/hex.h"
 #include "platform/os/json.h"
+#include "platform/sim/loopback.h"
 #include "platform/sim/machine.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ struct State {
     int port = 0;
     std::mutex smu;
     std::vector<std::string> starts;  // one-time start codes not yet used
-    httplib::Server* server = nullptr;
+    std::atomic<sim::loopback::Server*> server = nullptr;
 
     std::mutex mu;  // window record
     bool built = false;
@@ -64,7 +65,6 @@ struct State {
     int code = 0;
 
     std::mutex emu;  // events, the last few kept for the page's long poll
-    std::condition_variable ecv;
     std::deque<Event> events;
     std::uint64_t seq = 0;
 
@@ -192,19 +192,31 @@ void serve_start(std::string_view code, bool has_cookie, int& status, std::strin
     headers.emplace_back("Referrer-Policy", "no-referrer");
 }
 
-// Every Cookie header of a request, joined.
-std::string cookies(const httplib::Request& req) {
-    std::string all;
-    for (auto [it, end] = req.headers.equal_range("Cookie"); it != end; ++it) all += it->second + ";";
-    return all;
+namespace lb = sim::loopback;
+
+std::vector<std::pair<std::string, std::string>> page_headers(std::string_view type) {
+    return {
+        {"Content-Type", std::string(type)},
+        {"Content-Security-Policy", std::string(content_security_policy())},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", "no-store"},
+        {"Cross-Origin-Resource-Policy", "same-origin"},
+    };
 }
 
-void page_headers(httplib::Response& res) {
-    res.set_header("Content-Security-Policy", std::string(content_security_policy()));
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+lb::Response page_response(std::string body, std::string_view type) {
+    lb::Response r;
+    r.headers = page_headers(type);
+    r.body = std::move(body);
+    return r;
+}
+
+lb::Response bare(int status, bool close = false) {
+    lb::Response r;
+    r.status = status;
+    r.close = close;
+    return r;
 }
 
 // The bridge script goes first into every HTML page, from our own origin, so the policy allows it.
@@ -220,18 +232,48 @@ std::string with_bridge(std::string html) {
     return tag + html;
 }
 
-void serve_asset(const httplib::Request& req, httplib::Response& res) {
-    auto& s = st();
-    std::string_view rest = std::string_view(req.path).substr(1 + s.prefix.size());
-    auto* a = find_asset(s.config.assets, rest);
-    auto bytes = a ? decode(*a) : std::nullopt;
-    if (!bytes) {
-        res.status = 404;
-        return;
+// True when an Accept-Encoding header takes Brotli.
+bool takes_brotli(const std::string* accept) {
+    if (!accept) return false;
+    std::string_view v = *accept;
+    while (!v.empty()) {
+        auto comma = v.find(',');
+        auto item = v.substr(0, comma);
+        v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        auto semi = item.find(';');
+        auto name = item.substr(0, semi);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name != "br") continue;
+        auto q = semi == std::string_view::npos ? std::string_view() : item.substr(semi + 1);
+        auto eq = q.find("q=");
+        if (eq == std::string_view::npos) return true;
+        auto num = q.substr(eq + 2);
+        return !(num.starts_with("0") && num.find_first_of("123456789") == std::string_view::npos);
     }
-    page_headers(res);
-    if (a->mime.starts_with("text/html")) *bytes = with_bridge(std::move(*bytes));
-    res.set_content(std::move(*bytes), std::string(a->mime).c_str());
+    return false;
+}
+
+// A page file: its Brotli bytes as they are built in when the browser takes them (HTML pages are
+// decoded, to take the bridge), else decoded.
+lb::Response serve_asset(const lb::Request& req) {
+    auto& s = st();
+    std::string_view rest = std::string_view(req.target).substr(1 + s.prefix.size());
+    auto* a = find_asset(s.config.assets, rest);
+    if (!a) return bare(404);
+    bool html = a->mime.starts_with("text/html");
+    if (!html && takes_brotli(req.header("Accept-Encoding")) && a->packed > 0) {
+        auto r = page_response(std::string(reinterpret_cast<const char*>(a->data), a->packed), a->mime);
+        r.headers.emplace_back("Content-Encoding", "br");
+        r.headers.emplace_back("Vary", "Accept-Encoding");
+        return r;
+    }
+    auto bytes = decode(*a);
+    if (!bytes) return bare(404);
+    if (html) *bytes = with_bridge(std::move(*bytes));
+    auto r = page_response(std::move(*bytes), a->mime);
+    r.headers.emplace_back("Vary", "Accept-Encoding");
+    return r;
 }
 
 Reply window_op(std::string_view op) {
@@ -253,72 +295,66 @@ Reply window_op(std::string_view op) {
     return std::unexpected(not_found(std::string("frame:") + std::string(op)));
 }
 
-void serve_ipc(const httplib::Request& req, httplib::Response& res) {
-    if (!req.has_header("Origin")) {  // only our own page's fetch may call
-        res.status = 403;
-        return;
-    }
+// A command: answered when the program responds, from whichever thread does; no worker waits for it.
+void serve_ipc(const lb::Request& req, const lb::Reply& reply) {
     auto in = codec::decode_request(req.body);
     if (!in) {
-        res.status = 400;
+        reply(bare(400));
         return;
     }
-    auto answer = std::make_shared<std::promise<std::string>>();
-    auto done = answer->get_future();
     auto once = std::make_shared<std::atomic<bool>>(false);
     auto id = in->id;
-    auto respond = [answer, once, id](Reply r) {
-        if (!once->exchange(true)) answer->set_value(codec::encode_reply(id, r));
+    auto respond = [reply, once, id](Reply r) {
+        if (!once->exchange(true)) reply(page_response(codec::encode_reply(id, r), "application/json"));
     };
     if (in->name.starts_with("frame:")) {
         respond(window_op(std::string_view(in->name).substr(6)));
-    } else {
-        auto call = std::make_shared<Request>(Request{std::move(in->name), std::move(in->args), in->args_too_deep, respond});
-        post([call] {
-            auto& hooks = st().hooks;
-            if (!hooks.invoke || !hooks.invoke(*call)) call->respond(std::unexpected(not_found(call->name)));
-        });
+        return;
     }
-    page_headers(res);
-    res.set_content(done.get(), "application/json");
+    auto call = std::make_shared<Request>(Request{std::move(in->name), std::move(in->args), in->args_too_deep, respond});
+    post([call] {
+        auto& hooks = st().hooks;
+        if (!hooks.invoke || !hooks.invoke(*call)) call->respond(std::unexpected(not_found(call->name)));
+    });
 }
 
-void serve_events(const httplib::Request& req, httplib::Response& res) {
+lb::Response events_answer(std::uint64_t after) {
     auto& s = st();
     json out;
-    std::unique_lock l(s.emu);
-    if (!req.has_param("after")) {
-        out["next"] = s.seq;
-        out["events"] = json::array();
-    } else {
-        std::uint64_t after = 0;
-        try {
-            after = std::stoull(req.get_param_value("after"));
-        } catch (...) {
-            res.status = 400;
-            return;
-        }
-        s.ecv.wait_for(l, std::chrono::seconds(20), [&] { return s.seq > after; });
-        out["next"] = s.seq;
-        out["events"] = json::array();
-        for (auto& e : s.events)
-            if (e.seq > after)
-                if (auto v = os::json::read(e.text)) out["events"].push_back(std::move(*v));
+    out["next"] = s.seq;
+    out["events"] = json::array();
+    for (auto& e : s.events)
+        if (e.seq > after)
+            if (auto v = os::json::read(e.text)) out["events"].push_back(std::move(*v));
+    return page_response(out.dump(), "application/json");
+}
+
+// The page's event channel: without `after` the current position at once; with it, a wait parked in
+// the loop until an event past it comes, for at most 20 s.
+lb::Route serve_events(const lb::Request& req) {
+    auto& s = st();
+    auto text = req.param("after");
+    if (!text) {
+        std::lock_guard l(s.emu);
+        return events_answer(s.seq);
     }
-    l.unlock();
-    page_headers(res);
-    res.set_content(out.dump(), "application/json");
+    std::uint64_t after = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), after);
+    if (text->empty() || ec != std::errc() || end != text->data() + text->size()) return bare(400);
+    return lb::Wait{lb::Clock::now() + std::chrono::seconds(20), [after](bool last) -> std::optional<lb::Response> {
+                        auto& s = st();
+                        std::lock_guard l(s.emu);
+                        if (s.seq <= after && !last) return std::nullopt;
+                        return events_answer(after);
+                    }};
 }
 
 void launch_browser(const std::string& url, bool first);
 
-void serve_handover(const httplib::Request& req, httplib::Response& res) {
+lb::Response serve_handover(const lb::Request& req) {
     std::vector<std::string> args;
     std::string cwd;
-    if (!codec::decode_handover(req.body, args, cwd)) {
-        res.status = 400;
-        return;
-    }
+    if (!codec::decode_handover(req.body, args, cwd)) return bare(400);
     post([args = std::move(args), cwd = std::move(cwd)]() mutable {
         if (st().on_second) st().on_second(std::move(args), std::move(cwd));
     });
@@ -326,7 +362,47 @@ void serve_handover(const httplib::Request& req, httplib::Response& res) {
     // the browser when a window of ours is open
     auto address = mint_start();
     if (st().browser) launch_browser(address, false);
-    res.set_content(address, "text/plain; charset=utf-8");
+    lb::Response r;
+    r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    r.body = std::move(address);
+    return r;
+}
+
+// On the loop thread, from the head alone: refusals, the start address and event waits are answered
+// there; the rest goes to a worker.
+lb::Route screen(const lb::Request& req) {
+    auto& s = st();
+    auto* host = req.header("Host");
+    auto* origin_header = req.header("Origin");
+    std::string cookie = req.joined("Cookie", ";");
+    auto g = gate(req.method, req.path, host ? *host : std::string(), origin_header,
+                  req.header("Cookie") ? &cookie : nullptr);
+    if (g == Gate::refuse) return bare(403, true);
+    if (g == Gate::handover) return lb::Work{};
+    auto rest = std::string_view(req.path).substr(1 + s.prefix.size() + 1);
+    if (g == Gate::start) {
+        lb::Response r;
+        serve_start(rest.substr(std::string_view("__frame/start/").size()), cookie_ok(cookie), r.status, r.body,
+                    r.headers);
+        return r;
+    }
+    if (rest == "__frame/ipc") {
+        if (req.method != "POST") return bare(405);
+        if (!origin_header) return bare(403, true);  // only our own page's fetch may call
+        return lb::Work{};
+    }
+    if (req.method != "GET") return bare(405);
+    if (rest == "__frame/events") return serve_events(req);
+    return lb::Work{};
+}
+
+void serve(lb::Request& req, lb::Reply reply) {
+    auto& s = st();
+    if (req.method == "POST" && !req.path.starts_with("/" + s.prefix + "/")) return reply(serve_handover(req));
+    auto rest = std::string_view(req.path).substr(1 + s.prefix.size() + 1);
+    if (rest == "__frame/ipc") return serve_ipc(req, reply);
+    if (rest == "__frame/bridge.js") return reply(page_response(std::string(bridge_script()), "text/javascript; charset=utf-8"));
+    reply(serve_asset(req));
 }
 
 bool write_lock(int fd, const std::string& text) {
@@ -527,7 +603,7 @@ bool emit(std::string_view name, const json& payload) {
         s.events.push_back({++s.seq, codec::encode_event(name, payload)});
         while (s.events.size() > 64) s.events.pop_front();
     }
-    s.ecv.notify_all();
+    if (auto* server = s.server.load()) server->wake();
     return true;
 }
 
@@ -559,43 +635,11 @@ Result<void> build(const Config& config, Hooks hooks) {
     s.handover = random_token();
     s.title = config.title;
 
-    s.server = new httplib::Server;
-    auto& svr = *s.server;
-    svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    svr.set_keep_alive_timeout(5);
-    // the page sends many small requests over a kept connection; with Nagle each answer after the
-    // first waits for the browser's delayed acknowledgement (about 40 ms)
-    svr.set_tcp_nodelay(true);
-    svr.set_payload_max_length(16u << 20);
-    svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        std::string origin_header = req.get_header_value("Origin");
-        std::string cookie = cookies(req);
-        auto g = gate(req.method, req.path, req.get_header_value("Host"),
-                      req.has_header("Origin") ? &origin_header : nullptr, req.has_header("Cookie") ? &cookie : nullptr);
-        if (g != Gate::refuse) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    std::string t = "/" + s.prefix;
-    svr.Get(t + "/__frame/start/(.*)", [](const httplib::Request& req, httplib::Response& res) {
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
-        serve_start(req.matches[1].str(), cookie_ok(cookies(req)), res.status, body, headers);
-        for (auto& [k, v] : headers)
-            if (k != "Content-Type") res.set_header(k, v);
-        if (!body.empty()) res.set_content(body, "text/plain; charset=utf-8");
-    });
-    svr.Get(t + "/__frame/bridge.js", [](const httplib::Request&, httplib::Response& res) {
-        page_headers(res);
-        res.set_content(std::string(bridge_script()), "text/javascript; charset=utf-8");
-    });
-    svr.Post(t + "/__frame/ipc", serve_ipc);
-    svr.Get(t + "/__frame/events", serve_events);
-    svr.Get(t + "/.*", serve_asset);
-    svr.Post("/" + s.handover + "/__frame/handover", serve_handover);
-    s.port = svr.bind_to_any_port("127.0.0.1");
-    if (s.port <= 0) return std::unexpected(Error{10048, "the loopback host could not open a port"});
-    std::thread([&svr] { svr.listen_after_bind(); }).detach();
+    lb::Limits limits;  // the defaults: 3 s a head, 16 MB a body, 64 pending connections, 8 workers
+    auto server = lb::Server::start({.screen = screen, .serve = serve}, limits);
+    if (!server) return std::unexpected(Error{10048, server.error()});
+    s.port = (*server)->port();
+    s.server = server->release();  // lives until the process ends
 
     if (s.lock_fd >= 0) {
         json lock;

@@ -3,6 +3,8 @@
 const { test, expect } = require('./fixtures');
 const http = require('node:http');
 const fs = require('node:fs');
+const net = require('node:net');
+const zlib = require('node:zlib');
 const os = require('node:os');
 const path = require('node:path');
 const { start, runOnce, visit } = require('./program');
@@ -15,7 +17,14 @@ test.afterEach(async () => { await app.stop(); });
 function raw(method, path, headers = {}, body = '') {
   return new Promise((resolve, reject) => {
     const req = http.request({ host: '127.0.0.1', port: app.port, method, path, headers, setHost: !('Host' in headers) },
-      (res) => { let b = ''; res.on('data', (d) => { b += d; }); res.on('end', () => resolve({ status: res.statusCode, body: b })); });
+      (res) => {
+        const parts = [];
+        res.on('data', (d) => { parts.push(d); });
+        res.on('end', () => {
+          const bytes = Buffer.concat(parts);
+          resolve({ status: res.statusCode, body: bytes.toString(), bytes, headers: res.headers });
+        });
+      });
     req.on('error', reject);
     req.end(body);
   });
@@ -105,7 +114,7 @@ test('every request needs the cookie, our origin and our host; start addresses o
     if (status === 403) expect(r.body).not.toContain('"ok"');
   }
   const ok = await raw('POST', ipc, { Origin: app.origin, Cookie: good, 'Content-Type': 'application/json' }, body);
-  expect(ok).toEqual({ status: 200, body: '{"id":1,"ok":"x"}' });
+  expect([ok.status, ok.body]).toEqual([200, '{"id":1,"ok":"x"}']);
 
   // the cookie the start address set: the token, for the page's path alone, out of the page's reach
   expect(app.cookie.path).toBe(`/${app.prefix}/`);
@@ -123,6 +132,24 @@ test('every request needs the cookie, our origin and our host; start addresses o
   const first = await visit(next);
   expect([first.status, first.location, first.cookie && first.cookie.value]).toEqual([303, `/${app.prefix}/index.html`, token]);
   expect((await visit(next)).status).toBe(403);
+});
+
+test('page files come as built in (Brotli) to a client that takes it, decoded otherwise; pages get the bridge', async () => {
+  const cookie = { Cookie: app.cookieHeader };
+  for (const file of ['app.js', 'app.css', 'fonts.css', 'narvo-icon.png']) {
+    const plain = await raw('GET', `/${app.prefix}/${file}`, cookie);
+    const packed = await raw('GET', `/${app.prefix}/${file}?v=2`, { ...cookie, 'Accept-Encoding': 'gzip, deflate, br' });
+    const refused = await raw('GET', `/${app.prefix}/${file}`, { ...cookie, 'Accept-Encoding': 'gzip, br;q=0' });
+    expect([plain.status, packed.status, refused.status], file).toEqual([200, 200, 200]);
+    expect(plain.bytes.equals(fs.readFileSync(path.join(__dirname, '..', file))), file).toBe(true);
+    expect(packed.headers['content-encoding'], file).toBe('br');
+    expect(zlib.brotliDecompressSync(packed.bytes).equals(plain.bytes), file).toBe(true);
+    expect(refused.headers['content-encoding'], file).toBeUndefined();
+    expect(packed.headers['content-security-policy']).toContain("default-src 'none'");
+  }
+  const page = await raw('GET', `/${app.prefix}/index.html`, { ...cookie, 'Accept-Encoding': 'br' });
+  expect(page.headers['content-encoding']).toBeUndefined();
+  expect(page.body).toContain(`<script src="/${app.prefix}/__frame/bridge.js"></script>`);
 });
 
 test('the browser gets a one-time start address: the token is in no argument and no output', async ({ browser }) => {
@@ -208,4 +235,46 @@ test('a second start hands its arguments to the first, prints a fresh start addr
   expect(third.code).toBe(0);
   await expect.poll(() => page.evaluate(() => window.pages)).toEqual(['narvo', 'home']);
   expect((await visit(handed[1])).status).toBe(303);
+});
+
+test('thirty-two slow heads and thirty-two idle event waits leave the page answered within a second', async ({ page }) => {
+  await page.goto(app.url);
+  await expect(page.locator('body')).not.toHaveClass(/\bpre\b/);
+  const sockets = [];
+  const open = () => {
+    const s = net.connect(app.port, '127.0.0.1');
+    s.on('error', () => {});
+    s.on('data', () => {});
+    s.on('end', () => { s.ended = true; });
+    sockets.push(s);
+    return s;
+  };
+  let drip;
+  try {
+    // waits past any event this test makes: they stay parked for their whole 20 s
+    const { next } = JSON.parse((await raw('GET', `/${app.prefix}/__frame/events`, { Cookie: app.cookieHeader })).body);
+    for (let i = 0; i < 32; i++) {
+      open().write(`GET /${app.prefix}/__frame/events?after=${next + 1000} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\n`
+        + `Cookie: ${app.cookieHeader}\r\n\r\n`);
+    }
+    // heads without the cookie that come one line every two seconds
+    const slow = Array.from({ length: 32 }, () => open());
+    for (const s of slow) s.write(`GET /${app.prefix}/index.html HTTP/1.1\r\n`);
+    let line = 0;
+    drip = setInterval(() => { line++; for (const s of slow) if (!s.destroyed) s.write(`X-Slow-${line}: 1\r\n`); }, 2000);
+    for (let round = 0; round < 10; round++) {
+      const took = await page.evaluate(() => {
+        const t0 = performance.now();
+        return window.AP.call('test_echo', { text: 'still here' }).then((v) => [v, performance.now() - t0]);
+      });
+      expect(took[0]).toBe('still here');
+      expect(took[1], `round ${round}`).toBeLessThan(1000);
+      await page.waitForTimeout(500);
+    }
+    // the slow heads were closed at their deadline
+    expect(slow.every((s) => s.ended)).toBe(true);
+  } finally {
+    clearInterval(drip);
+    for (const s of sockets) s.destroy();
+  }
 });
