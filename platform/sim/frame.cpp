@@ -636,6 +636,7 @@ Result<void> build(const Config& config, Hooks hooks) {
     s.title = config.title;
 
     lb::Limits limits;  // the defaults: 3 s a head, 16 MB a body, 64 pending connections, 8 workers
+    limits.same_user = true;  // another user's process cannot even send a head
     auto server = lb::Server::start({.screen = screen, .serve = serve}, limits);
     if (!server) return std::unexpected(Error{10048, server.error()});
     s.port = (*server)->port();

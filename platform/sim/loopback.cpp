@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -186,6 +187,38 @@ void submit(const std::shared_ptr<Pool>& p, std::function<void()> job) {
 }
 
 }  // namespace
+
+std::optional<long long> peer_uid(int fd) {
+    sockaddr_in self{}, peer{};
+    socklen_t a = sizeof self, b = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &a) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &b) != 0 || peer.sin_family != AF_INET)
+        return -1;
+    // the other end's own row: its local address is our peer, its remote one is us (the kernel prints
+    // each address as the hex of its 32 bits as they lie in memory, and the port in host order)
+    char want_local[32], want_remote[32];
+    std::snprintf(want_local, sizeof want_local, "%08X:%04X", unsigned(peer.sin_addr.s_addr), unsigned(ntohs(peer.sin_port)));
+    std::snprintf(want_remote, sizeof want_remote, "%08X:%04X", unsigned(self.sin_addr.s_addr), unsigned(ntohs(self.sin_port)));
+    std::FILE* f = std::fopen("/proc/net/tcp", "re");
+    if (!f) return std::nullopt;
+    char line[512];
+    std::optional<long long> uid = -1;
+    bool header = true;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::exchange(header, false)) continue;
+        char local[64], remote[64];
+        unsigned st = 0;
+        long long owner = -1;
+        // sl local rem st tx:rx tr:when retrnsmt uid
+        if (std::sscanf(line, " %*s %63s %63s %x %*s %*s %*s %lld", local, remote, &st, &owner) != 4) continue;
+        if (std::string_view(local) == want_local && std::string_view(remote) == want_remote) {
+            uid = owner;
+            break;
+        }
+    }
+    std::fclose(f);
+    return uid;
+}
 
 const std::string* Request::header(std::string_view name) const {
     for (auto& [k, v] : headers)
@@ -411,6 +444,13 @@ struct Server::Impl {
             if (conns.size() >= limits.open) {
                 ::close(fd);
                 continue;
+            }
+            if (limits.same_user) {
+                auto uid = peer_uid(fd);
+                if (uid && *uid != (long long)::getuid()) {
+                    ::close(fd);
+                    continue;
+                }
             }
             // the page sends many small requests over a kept connection; with Nagle each answer after
             // the first waits for the browser's delayed acknowledgement (about 40 ms)

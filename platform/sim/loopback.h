@@ -8,6 +8,7 @@
 // so a crowd of slow or silent clients cannot keep out a new one that sends its head at once. Parked
 // waits are answered when `ready` has an answer (asked at every wake()), at their deadline, or dropped
 // when their client goes away; past `waits` of them the oldest is answered early.
+// With `same_user`, a connection from another user's process is closed as it is accepted.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -93,11 +94,18 @@ struct Limits {
     std::size_t waits = 64;
     std::size_t workers = 8;
     std::chrono::milliseconds worker_idle{10000};  // an idle worker ends after this
+    // Close at once a connection whose other end belongs to another user (the kernel's table of TCP
+    // sockets tells; when it cannot be read, connections are taken).
+    bool same_user = false;
 };
 
 struct Stats {
     std::size_t open = 0, pending = 0, waits = 0, workers = 0;
 };
+
+// The user whose process holds the other end of a connection to 127.0.0.1, from /proc/net/tcp:
+// nothing when the table cannot be read, -1 when the other end is not in it.
+[[nodiscard]] std::optional<long long> peer_uid(int fd);
 
 class Server {
 public:

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -334,6 +335,54 @@ TEST(LoopbackServer, WorkersGrowOnDemandToTheirBound) {
     EXPECT_EQ(host.server->stats().workers, 3u);
     host.release();
     for (auto& c : held) EXPECT_EQ(body(c.answer()), "GET /hold got 0");
+}
+
+TEST(LoopbackServer, AnotherUsersConnectionIsClosedUnanswered) {
+    Limits limits;
+    limits.same_user = true;
+    Host host(limits);
+    Client own(host.port());
+    ASSERT_TRUE(own.send(page_get));
+    EXPECT_EQ(status(own.answer()), 200);
+    // the kernel's table names us as the owner of the server's end, and knows no owner for a pipe
+    EXPECT_EQ(peer_uid(own.fd), (long long)::getuid());
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    EXPECT_EQ(peer_uid(p[0]), -1);
+    if (::geteuid() != 0) {
+        ::close(p[0]);
+        ::close(p[1]);
+        GTEST_SKIP() << "only root can start a process of another user";
+    }
+    // a child as the user "nobody" sends the same request: closed without a byte (raw calls only
+    // after the fork)
+    int port = host.port();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        long got = -10;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(std::uint16_t(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                ::send(fd, page_get.data(), page_get.size(), MSG_NOSIGNAL) >= 0) {
+                pollfd pf{fd, POLLIN, 0};
+                char buf[256];
+                got = ::poll(&pf, 1, 10000) == 1 ? ::recv(fd, buf, sizeof buf, 0) : -2;
+            }
+        }
+        (void)!::write(p[1], &got, sizeof got);
+        ::_exit(0);
+    }
+    long got = -3;
+    EXPECT_EQ(::read(p[0], &got, sizeof got), ssize_t(sizeof got));
+    ::waitpid(pid, nullptr, 0);
+    ::close(p[0]);
+    ::close(p[1]);
+    // the connection ended with nothing read: closed, or reset (its request was never read)
+    EXPECT_TRUE(got == 0 || got == -1) << got;
 }
 
 }  // namespace
