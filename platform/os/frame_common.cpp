@@ -128,10 +128,10 @@ std::string_view bridge_script() {
     wv.addEventListener('message', (e) => deliver(e.data));
     send = (msg) => wv.postMessage(JSON.stringify(msg));
   } else {
-    // the loopback host: every address carries the run's token, which the script's own address holds
+    // the loopback host: the page's cookie authorises every call, below the path the script came from
     const base = document.currentScript ? document.currentScript.src : location.href;
     const ipc = new URL('ipc', base).href;
-    send = (msg) => fetch(ipc, { method: 'POST', body: JSON.stringify(msg), cache: 'no-store', credentials: 'omit',
+    send = (msg) => fetch(ipc, { method: 'POST', body: JSON.stringify(msg), cache: 'no-store', credentials: 'same-origin',
                                  headers: { 'Content-Type': 'application/json' } })
       .then((r) => (r.ok ? r.json() : Promise.reject(new Error(String(r.status)))))
       .then(deliver, () => deliver({ id: msg.id, err: 'Korvelin is not running.' }));
@@ -143,7 +143,7 @@ std::string_view bridge_script() {
       const poll = () => {
         const url = new URL('events', base);
         if (after !== null) url.searchParams.set('after', String(after));
-        fetch(url.href, { cache: 'no-store', credentials: 'omit' })
+        fetch(url.href, { cache: 'no-store', credentials: 'same-origin' })
           .then((r) => (r.ok ? r.json() : Promise.reject(new Error(String(r.status)))))
           .then((b) => { after = b.next; b.events.forEach(deliver); poll(); }, () => setTimeout(poll, 1000));
       };

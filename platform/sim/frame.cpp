@@ -1,10 +1,14 @@
 // The framework of the Linux build: the page served on a loopback address to a browser window.
 //
-// Every address carries the run's random token as its first path segment (http://127.0.0.1:<port>/
-// <token>/index.html), so that no other page or program on the machine can read the page or send a
-// command; the Host header must name our address and an Origin header, where there is one, our origin
-// (the invoke channel requires it). The single-instance lock is a lock file in the data folder, held
-// with flock for the life of the process, whose content tells a later start where to hand over.
+// The page lives below a random path prefix of this run (http://127.0.0.1:<port>/<prefix>/index.html)
+// and every request for it needs the run's long-lived token in a cookie scoped to that prefix
+// (HttpOnly, SameSite=Strict), so that no other page or program on the machine, nor another user who
+// reads the process list, can read the page or send a command. The browser is given a one-time start
+// address instead (<prefix>/__frame/start/<code>), whose first load sets the cookie and redirects to
+// the page; the token itself is never in an argument or in the output. The Host header must name our
+// address and an Origin header, where there is one, our origin (the invoke channel requires it). The
+// single-instance lock is a lock file in the data folder, held with flock for the life of the
+// process, whose content tells a later start where to hand over.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -15,10 +19,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +30,7 @@
 #include "platform/os/frame.h"
 #include "platform/os/hex.h"
 #include "platform/os/json.h"
+#include "platform/sim/loopback.h"
 #include "platform/sim/machine.h"
 
 extern char** environ;
@@ -42,9 +47,11 @@ struct Event {
 struct State {
     Config config;
     Hooks hooks;
-    std::string token, handover;
+    std::string token, prefix, handover;  // the cookie's value, the page's path prefix, the lock file's
     int port = 0;
-    httplib::Server* server = nullptr;
+    std::mutex smu;
+    std::vector<std::string> starts;  // one-time start codes not yet used
+    std::atomic<sim::loopback::Server*> server = nullptr;
 
     std::mutex mu;  // window record
     bool built = false;
@@ -58,7 +65,6 @@ struct State {
     int code = 0;
 
     std::mutex emu;  // events, the last few kept for the page's long poll
-    std::condition_variable ecv;
     std::deque<Event> events;
     std::uint64_t seq = 0;
 
@@ -100,31 +106,122 @@ bool same(std::string_view a, std::string_view b) {
 
 std::string origin() { return "http://127.0.0.1:" + std::to_string(st().port); }
 
-std::string page_url() { return origin() + "/" + st().token + "/" + st().config.start_page; }
+std::string page_path() { return "/" + st().prefix + "/" + st().config.start_page; }
 
-// Host and Origin checks for every request, and the token at the start of the path.
-bool allowed(const httplib::Request& req) {
+constexpr std::string_view cookie_name = "korvelin";
+constexpr std::size_t max_starts = 16;  // start addresses handed out and not yet used
+
+// A fresh one-time start address (kept until used; the oldest unused one goes past max_starts).
+std::string mint_start() {
     auto& s = st();
-    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(s.port)) return false;
-    if (req.has_header("Origin") && req.get_header_value("Origin") != origin()) return false;
-    std::string_view path = req.path;
-    if (path.size() < 34 || path[0] != '/' || path[33] != '/') return false;
-    auto tok = path.substr(1, 32);
-    if (same(tok, s.token)) return true;
-    return same(tok, s.handover) && path.substr(33) == "/__frame/handover" && !req.has_header("Origin");
+    auto code = random_token();
+    {
+        std::lock_guard l(s.smu);
+        s.starts.push_back(code);
+        if (s.starts.size() > max_starts) s.starts.erase(s.starts.begin());
+    }
+    return origin() + "/" + s.prefix + "/__frame/start/" + code;
 }
 
-void page_headers(httplib::Response& res) {
-    res.set_header("Content-Security-Policy", std::string(content_security_policy()));
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+// Takes a start code if it was handed out and is not used yet.
+bool take_start(std::string_view code) {
+    auto& s = st();
+    std::lock_guard l(s.smu);
+    for (auto it = s.starts.begin(); it != s.starts.end(); ++it)
+        if (same(*it, code)) {
+            s.starts.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// True when a Cookie header holds our cookie with the run's token (every cookie of that name is
+// compared, in constant time).
+bool cookie_ok(std::string_view header) {
+    bool ok = false;
+    while (!header.empty()) {
+        auto semi = header.find(';');
+        auto pair = header.substr(0, semi);
+        header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
+        while (!pair.empty() && (pair.front() == ' ' || pair.front() == '\t')) pair.remove_prefix(1);
+        while (!pair.empty() && (pair.back() == ' ' || pair.back() == '\t')) pair.remove_suffix(1);
+        auto eq = pair.find('=');
+        if (eq == std::string_view::npos || pair.substr(0, eq) != cookie_name) continue;
+        if (same(pair.substr(eq + 1), st().token)) ok = true;
+    }
+    return ok;
+}
+
+std::string set_cookie() {
+    return std::string(cookie_name) + "=" + st().token + "; Path=/" + st().prefix + "/; HttpOnly; SameSite=Strict";
+}
+
+// What a request may reach, from its method, path (no query) and headers.
+enum class Gate { refuse, start, handover, page };
+
+Gate gate(std::string_view method, std::string_view path, std::string_view host, const std::string* origin_header,
+          const std::string* cookie) {
+    auto& s = st();
+    if (host != "127.0.0.1:" + std::to_string(s.port)) return Gate::refuse;
+    if (origin_header && *origin_header != origin()) return Gate::refuse;
+    // the later start's hand-over: the token of the lock file in the path, never from a page
+    if (method == "POST" && !origin_header && path.size() == 1 + s.handover.size() + 17 && path[0] == '/' &&
+        same(path.substr(1, s.handover.size()), s.handover) && path.substr(1 + s.handover.size()) == "/__frame/handover")
+        return Gate::handover;
+    auto under = "/" + s.prefix + "/";
+    if (!path.starts_with(under)) return Gate::refuse;
+    if (method == "GET" && path.substr(under.size()).starts_with("__frame/start/")) return Gate::start;
+    return cookie && cookie_ok(*cookie) ? Gate::page : Gate::refuse;
+}
+
+// The start address: a first use sets the cookie; a used or unknown one is refused in words, unless
+// the browser holds the cookie already (a reload, a second tab).
+void serve_start(std::string_view code, bool has_cookie, int& status, std::string& body,
+                 std::vector<std::pair<std::string, std::string>>& headers) {
+    if (!has_cookie && !take_start(code)) {
+        status = 403;
+        body = "This start address of Korvelin was already used (each one opens the page once). Start Korvelin "
+               "again to get a new one; the running copy hands it over.\n";
+        headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+        return;
+    }
+    status = 303;
+    if (!has_cookie) headers.emplace_back("Set-Cookie", set_cookie());
+    headers.emplace_back("Location", page_path());
+    headers.emplace_back("Cache-Control", "no-store");
+    headers.emplace_back("Referrer-Policy", "no-referrer");
+}
+
+namespace lb = sim::loopback;
+
+std::vector<std::pair<std::string, std::string>> page_headers(std::string_view type) {
+    return {
+        {"Content-Type", std::string(type)},
+        {"Content-Security-Policy", std::string(content_security_policy())},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", "no-store"},
+        {"Cross-Origin-Resource-Policy", "same-origin"},
+    };
+}
+
+lb::Response page_response(std::string body, std::string_view type) {
+    lb::Response r;
+    r.headers = page_headers(type);
+    r.body = std::move(body);
+    return r;
+}
+
+lb::Response bare(int status, bool close = false) {
+    lb::Response r;
+    r.status = status;
+    r.close = close;
+    return r;
 }
 
 // The bridge script goes first into every HTML page, from our own origin, so the policy allows it.
 std::string with_bridge(std::string html) {
-    std::string tag = "<script src=\"/" + st().token + "/__frame/bridge.js\"></script>";
+    std::string tag = "<script src=\"/" + st().prefix + "/__frame/bridge.js\"></script>";
     auto lower = html;
     for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     auto head = lower.find("<head");
@@ -135,18 +232,48 @@ std::string with_bridge(std::string html) {
     return tag + html;
 }
 
-void serve_asset(const httplib::Request& req, httplib::Response& res) {
-    auto& s = st();
-    std::string_view rest = std::string_view(req.path).substr(33);
-    auto* a = find_asset(s.config.assets, rest);
-    auto bytes = a ? decode(*a) : std::nullopt;
-    if (!bytes) {
-        res.status = 404;
-        return;
+// True when an Accept-Encoding header takes Brotli.
+bool takes_brotli(const std::string* accept) {
+    if (!accept) return false;
+    std::string_view v = *accept;
+    while (!v.empty()) {
+        auto comma = v.find(',');
+        auto item = v.substr(0, comma);
+        v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        auto semi = item.find(';');
+        auto name = item.substr(0, semi);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name != "br") continue;
+        auto q = semi == std::string_view::npos ? std::string_view() : item.substr(semi + 1);
+        auto eq = q.find("q=");
+        if (eq == std::string_view::npos) return true;
+        auto num = q.substr(eq + 2);
+        return !(num.starts_with("0") && num.find_first_of("123456789") == std::string_view::npos);
     }
-    page_headers(res);
-    if (a->mime.starts_with("text/html")) *bytes = with_bridge(std::move(*bytes));
-    res.set_content(std::move(*bytes), std::string(a->mime).c_str());
+    return false;
+}
+
+// A page file: its Brotli bytes as they are built in when the browser takes them (HTML pages are
+// decoded, to take the bridge), else decoded.
+lb::Response serve_asset(const lb::Request& req) {
+    auto& s = st();
+    std::string_view rest = std::string_view(req.target).substr(1 + s.prefix.size());
+    auto* a = find_asset(s.config.assets, rest);
+    if (!a) return bare(404);
+    bool html = a->mime.starts_with("text/html");
+    if (!html && takes_brotli(req.header("Accept-Encoding")) && a->packed > 0) {
+        auto r = page_response(std::string(reinterpret_cast<const char*>(a->data), a->packed), a->mime);
+        r.headers.emplace_back("Content-Encoding", "br");
+        r.headers.emplace_back("Vary", "Accept-Encoding");
+        return r;
+    }
+    auto bytes = decode(*a);
+    if (!bytes) return bare(404);
+    if (html) *bytes = with_bridge(std::move(*bytes));
+    auto r = page_response(std::move(*bytes), a->mime);
+    r.headers.emplace_back("Vary", "Accept-Encoding");
+    return r;
 }
 
 Reply window_op(std::string_view op) {
@@ -168,75 +295,114 @@ Reply window_op(std::string_view op) {
     return std::unexpected(not_found(std::string("frame:") + std::string(op)));
 }
 
-void serve_ipc(const httplib::Request& req, httplib::Response& res) {
-    if (!req.has_header("Origin")) {  // only our own page's fetch may call
-        res.status = 403;
-        return;
-    }
+// A command: answered when the program responds, from whichever thread does; no worker waits for it.
+void serve_ipc(const lb::Request& req, const lb::Reply& reply) {
     auto in = codec::decode_request(req.body);
     if (!in) {
-        res.status = 400;
+        reply(bare(400));
         return;
     }
-    auto answer = std::make_shared<std::promise<std::string>>();
-    auto done = answer->get_future();
     auto once = std::make_shared<std::atomic<bool>>(false);
     auto id = in->id;
-    auto respond = [answer, once, id](Reply r) {
-        if (!once->exchange(true)) answer->set_value(codec::encode_reply(id, r));
+    auto respond = [reply, once, id](Reply r) {
+        if (!once->exchange(true)) reply(page_response(codec::encode_reply(id, r), "application/json"));
     };
     if (in->name.starts_with("frame:")) {
         respond(window_op(std::string_view(in->name).substr(6)));
-    } else {
-        auto call = std::make_shared<Request>(Request{std::move(in->name), std::move(in->args), in->args_too_deep, respond});
-        post([call] {
-            auto& hooks = st().hooks;
-            if (!hooks.invoke || !hooks.invoke(*call)) call->respond(std::unexpected(not_found(call->name)));
-        });
-    }
-    page_headers(res);
-    res.set_content(done.get(), "application/json");
-}
-
-void serve_events(const httplib::Request& req, httplib::Response& res) {
-    auto& s = st();
-    json out;
-    std::unique_lock l(s.emu);
-    if (!req.has_param("after")) {
-        out["next"] = s.seq;
-        out["events"] = json::array();
-    } else {
-        std::uint64_t after = 0;
-        try {
-            after = std::stoull(req.get_param_value("after"));
-        } catch (...) {
-            res.status = 400;
-            return;
-        }
-        s.ecv.wait_for(l, std::chrono::seconds(20), [&] { return s.seq > after; });
-        out["next"] = s.seq;
-        out["events"] = json::array();
-        for (auto& e : s.events)
-            if (e.seq > after)
-                if (auto v = os::json::read(e.text)) out["events"].push_back(std::move(*v));
-    }
-    l.unlock();
-    page_headers(res);
-    res.set_content(out.dump(), "application/json");
-}
-
-void serve_handover(const httplib::Request& req, httplib::Response& res) {
-    std::vector<std::string> args;
-    std::string cwd;
-    if (!codec::decode_handover(req.body, args, cwd)) {
-        res.status = 400;
         return;
     }
+    auto call = std::make_shared<Request>(Request{std::move(in->name), std::move(in->args), in->args_too_deep, respond});
+    post([call] {
+        auto& hooks = st().hooks;
+        if (!hooks.invoke || !hooks.invoke(*call)) call->respond(std::unexpected(not_found(call->name)));
+    });
+}
+
+lb::Response events_answer(std::uint64_t after) {
+    auto& s = st();
+    json out;
+    out["next"] = s.seq;
+    out["events"] = json::array();
+    for (auto& e : s.events)
+        if (e.seq > after)
+            if (auto v = os::json::read(e.text)) out["events"].push_back(std::move(*v));
+    return page_response(out.dump(), "application/json");
+}
+
+// The page's event channel: without `after` the current position at once; with it, a wait parked in
+// the loop until an event past it comes, for at most 20 s.
+lb::Route serve_events(const lb::Request& req) {
+    auto& s = st();
+    auto text = req.param("after");
+    if (!text) {
+        std::lock_guard l(s.emu);
+        return events_answer(s.seq);
+    }
+    std::uint64_t after = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), after);
+    if (text->empty() || ec != std::errc() || end != text->data() + text->size()) return bare(400);
+    return lb::Wait{lb::Clock::now() + std::chrono::seconds(20), [after](bool last) -> std::optional<lb::Response> {
+                        auto& s = st();
+                        std::lock_guard l(s.emu);
+                        if (s.seq <= after && !last) return std::nullopt;
+                        return events_answer(after);
+                    }};
+}
+
+void launch_browser(const std::string& url, bool first);
+
+lb::Response serve_handover(const lb::Request& req) {
+    std::vector<std::string> args;
+    std::string cwd;
+    if (!codec::decode_handover(req.body, args, cwd)) return bare(400);
     post([args = std::move(args), cwd = std::move(cwd)]() mutable {
         if (st().on_second) st().on_second(std::move(args), std::move(cwd));
     });
-    // the later start proved it can read our lock file; it tells its user where the page is
-    res.set_content(page_url(), "text/plain; charset=utf-8");
+    // the later start proved it can read our lock file: a fresh start address for its user, opened in
+    // the browser when a window of ours is open
+    auto address = mint_start();
+    if (st().browser) launch_browser(address, false);
+    lb::Response r;
+    r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    r.body = std::move(address);
+    return r;
+}
+
+// On the loop thread, from the head alone: refusals, the start address and event waits are answered
+// there; the rest goes to a worker.
+lb::Route screen(const lb::Request& req) {
+    auto& s = st();
+    auto* host = req.header("Host");
+    auto* origin_header = req.header("Origin");
+    std::string cookie = req.joined("Cookie", ";");
+    auto g = gate(req.method, req.path, host ? *host : std::string(), origin_header,
+                  req.header("Cookie") ? &cookie : nullptr);
+    if (g == Gate::refuse) return bare(403, true);
+    if (g == Gate::handover) return lb::Work{};
+    auto rest = std::string_view(req.path).substr(1 + s.prefix.size() + 1);
+    if (g == Gate::start) {
+        lb::Response r;
+        serve_start(rest.substr(std::string_view("__frame/start/").size()), cookie_ok(cookie), r.status, r.body,
+                    r.headers);
+        return r;
+    }
+    if (rest == "__frame/ipc") {
+        if (req.method != "POST") return bare(405);
+        if (!origin_header) return bare(403, true);  // only our own page's fetch may call
+        return lb::Work{};
+    }
+    if (req.method != "GET") return bare(405);
+    if (rest == "__frame/events") return serve_events(req);
+    return lb::Work{};
+}
+
+void serve(lb::Request& req, lb::Reply reply) {
+    auto& s = st();
+    if (req.method == "POST" && !req.path.starts_with("/" + s.prefix + "/")) return reply(serve_handover(req));
+    auto rest = std::string_view(req.path).substr(1 + s.prefix.size() + 1);
+    if (rest == "__frame/ipc") return serve_ipc(req, reply);
+    if (rest == "__frame/bridge.js") return reply(page_response(std::string(bridge_script()), "text/javascript; charset=utf-8"));
+    reply(serve_asset(req));
 }
 
 bool write_lock(int fd, const std::string& text) {
@@ -298,24 +464,15 @@ std::optional<std::filesystem::path> on_path(const std::string& name) {
 }
 
 // Chromium's app mode is the closest a browser comes to the program's own window; it gets a profile
-// of its own in the data folder, so that closing it ends the program.
-void open_browser() {
+// of its own in the data folder, so that closing it ends the program. A later start's address goes to
+// the same profile: that Chromium hands it to the running one, which opens a window, and ends.
+void launch_browser(const std::string& url, bool first) {
     auto& s = st();
-    std::printf("Korvelin is running at %s\n", page_url().c_str());
-    bool want = !os::env("KORVELIN_NO_BROWSER");
-    auto chromium = want ? on_path("chromium") : std::nullopt;
-    if (!want)
-        std::printf("Press Ctrl+C to stop it.\n");
-    else if (!chromium)
-        std::printf("No window was opened: Chromium is not installed (apt-get install chromium). Open the address "
-                    "above in a browser on this machine; press Ctrl+C to stop Korvelin.\n");
-    else
-        std::printf("Close its window or press Ctrl+C here to stop it.\n");
-    std::fflush(stdout);
+    auto chromium = on_path("chromium");
     if (!chromium) return;
     std::vector<std::string> argv = {
         chromium->string(),
-        "--app=" + page_url(),
+        "--app=" + url,
         "--user-data-dir=" + (s.config.data_dir / "browser").string(),
         "--window-size=" + std::to_string(s.config.width) + "," + std::to_string(s.config.height),
         "--no-first-run",
@@ -343,6 +500,13 @@ void open_browser() {
     int rc = ::posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return;
+    if (!first) {  // hands over to the browser already running and ends
+        std::thread([pid] {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }).detach();
+        return;
+    }
     s.browser = pid;
     std::thread([pid] {
         int status = 0;
@@ -361,6 +525,23 @@ void open_browser() {
             st().quit = true;
         });
     }).detach();
+}
+
+// The first start address is printed and given to the browser; it opens the page once.
+void open_browser() {
+    auto address = mint_start();
+    std::printf("Korvelin is running at %s\n", address.c_str());
+    bool want = !os::env("KORVELIN_NO_BROWSER");
+    bool chromium = want && on_path("chromium");
+    if (!want)
+        std::printf("Press Ctrl+C to stop it.\n");
+    else if (!chromium)
+        std::printf("No window was opened: Chromium is not installed (apt-get install chromium). Open the address "
+                    "above in a browser on this machine (it opens the page once); press Ctrl+C to stop Korvelin.\n");
+    else
+        std::printf("Close its window or press Ctrl+C here to stop it.\n");
+    std::fflush(stdout);
+    if (chromium) launch_browser(address, true);
 }
 
 }  // namespace
@@ -422,7 +603,7 @@ bool emit(std::string_view name, const json& payload) {
         s.events.push_back({++s.seq, codec::encode_event(name, payload)});
         while (s.events.size() > 64) s.events.pop_front();
     }
-    s.ecv.notify_all();
+    if (auto* server = s.server.load()) server->wake();
     return true;
 }
 
@@ -450,34 +631,16 @@ Result<void> build(const Config& config, Hooks hooks) {
     s.config = config;
     s.hooks = std::move(hooks);
     s.token = random_token();
+    s.prefix = random_token();
     s.handover = random_token();
     s.title = config.title;
 
-    s.server = new httplib::Server;
-    auto& svr = *s.server;
-    svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    svr.set_keep_alive_timeout(5);
-    // the page sends many small requests over a kept connection; with Nagle each answer after the
-    // first waits for the browser's delayed acknowledgement (about 40 ms)
-    svr.set_tcp_nodelay(true);
-    svr.set_payload_max_length(16u << 20);
-    svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    std::string t = "/" + s.token;
-    svr.Get(t + "/__frame/bridge.js", [](const httplib::Request&, httplib::Response& res) {
-        page_headers(res);
-        res.set_content(std::string(bridge_script()), "text/javascript; charset=utf-8");
-    });
-    svr.Post(t + "/__frame/ipc", serve_ipc);
-    svr.Get(t + "/__frame/events", serve_events);
-    svr.Get(t + "/.*", serve_asset);
-    svr.Post("/" + s.handover + "/__frame/handover", serve_handover);
-    s.port = svr.bind_to_any_port("127.0.0.1");
-    if (s.port <= 0) return std::unexpected(Error{10048, "the loopback host could not open a port"});
-    std::thread([&svr] { svr.listen_after_bind(); }).detach();
+    lb::Limits limits;  // the defaults: 3 s a head, 16 MB a body, 64 pending connections, 8 workers
+    limits.same_user = true;  // another user's process cannot even send a head
+    auto server = lb::Server::start({.screen = screen, .serve = serve}, limits);
+    if (!server) return std::unexpected(Error{10048, server.error()});
+    s.port = (*server)->port();
+    s.server = server->release();  // lives until the process ends
 
     if (s.lock_fd >= 0) {
         json lock;

@@ -1,6 +1,6 @@
 // The backdrop (its buffer size, its fade-in, the static gradient without WebGL and its energy) and the
 // beads of sunlight.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { entered, send } = require('./helpers');
 

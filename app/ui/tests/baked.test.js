@@ -3,7 +3,7 @@
 // companion's own reading (narvo-picture-check: scene::png and its size rules); and the pictures a
 // user picks: photos, stickers, a huge JPEG, a PNG that claims 30000 x 30000 pixels, files that are
 // not pictures.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const { start } = require('./program');
 const { door, entered, readJson, narvoCtl } = require('./helpers');

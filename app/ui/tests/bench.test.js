@@ -1,7 +1,7 @@
 // The Benchmark page against the real program on the simulated PC: a game running, recordings through the
 // stand-in PresentMon end to end, the result with its charts, two runs compared, a run relabelled and
 // deleted; the comparison's wording as a table; the refusals. (Its pictures are in page-shots.test.js.)
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, readJson, send } = require('./helpers');
 const { openPage } = require('./pages');

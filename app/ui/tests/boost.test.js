@@ -5,7 +5,7 @@
 // the game cards.
 const fs = require('node:fs');
 const path = require('node:path');
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, entered, send } = require('./helpers');
 const { checkup } = require('./pages');

@@ -2,7 +2,7 @@
 // every drawing keeps (outlines, LED cells, canvas sizes, folded ears, the cushion), the actions'
 // rules (walks, naps, watching the pointer), and a contact sheet of breeds, coats and patterns in
 // build/page-shots/ for a person to look at. KORVELIN_GOLDEN=1 writes the golden pictures anew.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

@@ -3,7 +3,7 @@
 // drives and Windows' tools; and the sizes as a person reads them.
 const fs = require('node:fs');
 const path = require('node:path');
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, send, readJson } = require('./helpers');
 const { openPage } = require('./pages');

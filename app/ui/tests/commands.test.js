@@ -1,6 +1,6 @@
 // The shell's commands as the page sends them, through the loopback host and the real dispatcher,
 // against the simulated PC and a data folder of the test's own.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { PNG } = require('pngjs');

@@ -1,7 +1,7 @@
 // The Diagnose page against the real program and the simulated PC: the checkup's rows as the program
 // answers them, the groups and the ping, failures shown and the page still usable, the live monitor's
 // polling, the game-server test, the test under load to its grade, and the recorder dialog.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, send, entered } = require('./helpers');
 const { windows10, openPage, checkup } = require('./pages');

@@ -1,6 +1,6 @@
 // The games' commands as the page sends them, against the simulated PC's installed games: the Boost
 // page's game cards, lowering and restoring one game's files exactly, the sensitivities.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

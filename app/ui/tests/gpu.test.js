@@ -2,7 +2,7 @@
 // profile switched on and off and a frame cap set and removed, with the simulated driver equal to the
 // start afterwards; the cap field's refusals; the comparison sheet and a Profile Inspector export read
 // by the page (UTF-8 or UTF-16, size capped, outside text shown as text); AMD's guide.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

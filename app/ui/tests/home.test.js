@@ -2,7 +2,7 @@
 // with the simulated PC's settings as they were; the pick sheet's edges, failures and the busy switch;
 // the automatic-mode and hotkey box; the greeting; the tiles; and the Boost profiles (save, load,
 // check, apply), with what the page makes of the program's answers.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, entered, readJson } = require('./helpers');
 const { settings, machine, journal, sw, shows, boostPage } = require('./boosts');

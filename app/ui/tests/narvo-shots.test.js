@@ -1,7 +1,7 @@
 // Pictures of the Narvo page and the cat studio for a person to look at, at the smallest window and
 // at a full-HD one, written to build/page-shots/ (or KORVELIN_SHOTS); each also checks that nothing
 // of the page sticks out or overlaps.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

@@ -2,7 +2,7 @@
 // through boot, what a start takes from a settings file someone edited by hand, the saves (one per
 // burst of changes, the close button, a refused save), the screens and their map, the switch and
 // the eight-second try.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, bootAs, entered, readJson, narvoCtl } = require('./helpers');
 const { openPage } = require('./pages');
@@ -56,7 +56,7 @@ test('every look choice reaches narvo.json and comes back through boot', async (
   // A new profile (nothing in local storage) takes everything from boot, the icon's too; the same
   // profile takes the icon from its own storage.
   for (const p of [await browser.newPage(), page]) {
-    if (p === page) await p.reload(); else await p.goto(app.url);
+    if (p === page) await p.reload(); else { await app.admit(p.context()); await p.goto(app.url); }
     await entered(p);
     await p.click('#tb-narvo');
     await expect(p.locator('#nv-bgh')).toHaveText('Background: Your color');

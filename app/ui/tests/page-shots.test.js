@@ -2,7 +2,7 @@
 // and Clean up pages and their sheets, at the smallest window (720 x 620) and at 1920 x 1080, written to
 // build/page-shots/ (or KORVELIN_SHOTS) for a person to look at; at each stop nothing of the page may
 // stick out sideways, be cut off or overlap its neighbour.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

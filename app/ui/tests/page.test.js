@@ -1,7 +1,7 @@
 // The page shell in the real program: start-up order and timings, tabs, the sheet and `ask`, toasts,
 // the sound setting, the window buttons, dropped files and the context menu, and text from the
 // program shown as text.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, bootAs, entered, countSounds, readJson, send } = require('./helpers');
 

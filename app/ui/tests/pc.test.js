@@ -1,7 +1,7 @@
 // The My PC page against the real program: the parts and gear as the program reads them, typed entries
 // kept in app.json and handed back by boot, update links and BIOS steps by board maker; and the three
 // gear tests in the sheet.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, send, readJson } = require('./helpers');
 const { openPage } = require('./pages');

@@ -1,7 +1,7 @@
 // The Narvo page's live preview of a resting screen: the background drifts, the cat breathes, the
 // icon bounces and counts its corner hits, the clock tells the time in each of its styles; nothing
 // moves while another page is shown.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { entered, narvoCtl } = require('./helpers');
 const { openPage } = require('./pages');

@@ -2,7 +2,7 @@
 // page's `boot` call to its `ready` call (boot's answer and the fonts), and to `ready`'s answer (the
 // program's hand-over to the window, after which the page enters); and the same two moments from the
 // program's process start, which is what a person waits for after starting it.
-const { test } = require('@playwright/test');
+const { test } = require('./fixtures');
 const { start } = require('./program');
 
 const RUNS = Number(process.env.RUNS || 5);

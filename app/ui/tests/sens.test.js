@@ -1,7 +1,7 @@
 // The sensitivity converter on the Boost page: the arithmetic and its refusals as one table, the stored
 // choice read back, the swap, and the value offered from a game's own settings file (the program's
 // answer on the simulated PC, and stand-in answers for the cases that decide who wins).
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door } = require('./helpers');
 const { openPage } = require('./pages');

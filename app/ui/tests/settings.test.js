@@ -1,6 +1,6 @@
 // The Settings and about sheet and the title bar's update button, over the real program; the update
 // server's answers are stood in for at the command channel, so nothing leaves this machine.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

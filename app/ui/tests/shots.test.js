@@ -1,7 +1,7 @@
 // Pictures of the page for a person to look at: Home, a page not built yet, a question in the sheet and the
 // Settings sheet, written to build/page-shots/ (or KORVELIN_SHOTS). They check nothing but that the
 // page gets there.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const fs = require('node:fs');
 const path = require('node:path');
 const { start } = require('./program');

@@ -1,7 +1,7 @@
 // The cat studio "Your Korv" in the real program: every choice applied to every cat, kept in
 // korvelin-cat and baked into the companion's cat picture; what a start takes from a stored look;
 // the name; "Surprise me" and "Back to Korv"; petting; the breed thumbnails.
-const { test, expect } = require('@playwright/test');
+const { test, expect } = require('./fixtures');
 const { start } = require('./program');
 const { door, entered } = require('./helpers');
 const { decode } = require('./pictures');
