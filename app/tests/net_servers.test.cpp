@@ -3,6 +3,8 @@
 // fake system: nothing leaves the machine.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -266,16 +268,21 @@ TEST(ProbeAll, AtMost16AtATimeBatchByBatchInTargetOrder) {
     std::vector<ServerTarget> targets;
     for (int i = 0; i < 37; ++i) targets.push_back({"T" + std::to_string(i), "", std::nullopt, std::nullopt});
     std::mutex mu;
+    std::condition_variable overlapped;
     int running = 0, most = 0, finished = 0;
     std::vector<int> finished_when_started(targets.size());
     auto rows = net::probe_all(targets, [&](const ServerTarget& t) {
         int i = std::stoi(t.name.substr(1));
         {
-            std::lock_guard lock(mu);
+            std::unique_lock lock(mu);
             finished_when_started[i] = finished;
             most = std::max(most, ++running);
+            if (most > 1) overlapped.notify_all();
+            // the first probe stays until a second one runs beside it (a busy machine may start the
+            // threads of a batch far apart); probes run one by one would leave `most` at 1
+            overlapped.wait_for(lock, 5s, [&] { return most > 1; });
         }
-        std::this_thread::sleep_for(2ms);  // let the batch overlap
+        std::this_thread::sleep_for(2ms);  // let the rest of the batch overlap too
         {
             std::lock_guard lock(mu);
             --running;

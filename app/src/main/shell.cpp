@@ -201,7 +201,10 @@ int main(int argc, char** argv) {
     hooks.fatal = [](const std::string& why) { core::fatal("Korvelin could not start: " + why); };
     if (auto built = os::frame::build(window_config(), std::move(hooks)); !built)
         core::fatal("Korvelin could not start: " + built.error().message);
-    return os::frame::run();
+    // The window has closed: end the process here, as exit_app does. Returning from main would destroy
+    // static objects (the HTTP library's among them) while the frame's server threads and command
+    // workers may still be running.
+    os::frame::exit(os::frame::run());
 }
 
 }  // namespace shell

@@ -126,9 +126,9 @@ test('each centre sends its own picture, stored byte for byte and taken by the c
   expect(holes).toBeGreaterThan(150);
 
   // the pixel style: whole cells, 24 rows of them
+  const beforePixel = saves(d).length;
   await page.click(ctl('fin', 'pixel'));
-  await page.waitForTimeout(800);
-  const pix = await stored(d, 'icon');
+  const pix = await stored(d, 'icon', beforePixel);
   const rows = new Set();
   for (let y = 92; y < 332; y++) if (px(pix, 92 + Math.round(W / 2), y)[0] > 128) rows.add(Math.floor((y - 92) / 10));
   expect(rows.size).toBeGreaterThan(12);

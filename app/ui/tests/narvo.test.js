@@ -105,6 +105,8 @@ test('one save for a burst of changes; the close button sends a pending one firs
   await expect.poll(() => d.count('save_narvo')).toBe(1);
   // three clicks within 380 ms
   await page.evaluate((sels) => sels.forEach((s) => document.querySelector(s).click()), [ctl('bg', 'dusk'), ctl('clk', 'min'), ctl('bg', 'aurora')]);
+  await expect.poll(() => d.count('save_narvo')).toBe(2);
+  // and no later save follows it
   await page.waitForTimeout(900);
   expect(d.count('save_narvo')).toBe(2);
   expect(d.args('save_narvo')[1].cfg).toMatchObject({ bg: 'aurora', clk: 'min' });

@@ -51,11 +51,11 @@ test.describe('start-up', () => {
   test('the status poll every 2.5 s, skipped while the page is hidden', async ({ page }) => {
     app = await start();
     const d = await door(page);
+    // time stands still from before the page loads: the polls come only when the test moves the clock
     await page.clock.install({ time: T0 });
+    await page.clock.pauseAt(T0.getTime() + 1000);
     await page.goto(app.url);
     await entered(page);
-    await page.clock.pauseAt(T0.getTime() + 60000);
-    await page.waitForTimeout(300);  // the poll the jump set off has reached the program
     const before = d.count('status');
     await page.clock.runFor(2500);
     await expect.poll(() => d.count('status')).toBe(before + 1);
@@ -410,6 +410,7 @@ test.describe('window', () => {
     const twice = (id) => page.evaluate((i) => { const b = document.getElementById(i); b.click(); b.click(); }, id);
     await twice('wmax');
     await expect(page.locator('body')).toHaveClass(/\bw-in\b/);
+    await expect.poll(() => d.count('frame:toggle_maximize')).toBe(1);
     await page.waitForTimeout(300);
     expect(d.count('frame:toggle_maximize')).toBe(1);
     await twice('wmin');

@@ -1,4 +1,4 @@
-// Pictures of the page for a person to look at: Home, a page not built yet, a question in the sheet and the
+// Pictures of the page for a person to look at: Home, the Narvo page, a question in the sheet and the
 // Settings sheet, written to build/page-shots/ (or KORVELIN_SHOTS). They check nothing but that the
 // page gets there.
 const { test, expect } = require('./fixtures');
@@ -27,13 +27,13 @@ async function settled(page) {
 }
 const shot = (page, name) => page.screenshot({ path: path.join(OUT, `${name}.png`) });
 
-test('home, a page not built yet, and a small window', async ({ page }) => {
+test('home, the Narvo page, and a small window', async ({ page }) => {
   await page.goto(app.url);
   await settled(page);
   await shot(page, '1-home');
   await page.click('#tb-narvo');
   await page.waitForTimeout(900);
-  await shot(page, '2-page-not-built-yet');
+  await shot(page, '2-narvo');
   await page.setViewportSize({ width: 720, height: 620 });
   await page.click('#tb-home');
   await page.waitForTimeout(900);
