@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/src/companion/control.h"
@@ -18,6 +21,7 @@
 #include "app/tests/support/narvo.h"
 #include "lib/config/config.h"
 #include "platform/os/env.h"
+#include "platform/os/mutex.h"
 #include "platform/os/programs.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/tools.h"
@@ -158,6 +162,19 @@ TEST_F(SimShell, StopNarvoEndsTheCompanion) {
     ASSERT_TRUE(call("stop_narvo"));
     ASSERT_EQ(narvo_windows().size(), 1u);
     EXPECT_EQ(narvo_windows()[0].received, std::vector<std::uint32_t>{0x0010});
+}
+
+TEST_F(SimShell, StopRightAfterAStartStillEndsTheCompanion) {
+    // "off" clicked while the companion is still starting (before its window exists) is not lost
+    ASSERT_TRUE(companion::launch_narvo(false));
+    EXPECT_EQ(*call("stop_narvo"), nullptr);
+    EXPECT_TRUE(eventually([] { return !os::mutex_exists(companion::NARVO_MUTEX); }));
+    // and it does not come up afterwards
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(os::mutex_exists(companion::NARVO_MUTEX));
+    EXPECT_FALSE(narvo_up());
+    EXPECT_EQ((*call("status"))["on"], false);
+    EXPECT_TRUE(testing_support::end_narvo());
 }
 
 TEST_F(SimShell, OpenKorvelinStartsTheProgramItself) {

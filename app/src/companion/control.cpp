@@ -2,12 +2,20 @@
 
 #include "lib/config/screens.h"
 #include "platform/os/env.h"
+#include "platform/os/mutex.h"
 #include "platform/os/programs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace companion {
+
+namespace {
+// When this process last started the companion (a stop right after waits for it to be there).
+std::atomic<std::chrono::steady_clock::time_point> launched_at{};
+}  // namespace
 
 std::vector<std::string> narvo_args(bool preview) {
     if (preview) return {"--try", "8"};
@@ -19,6 +27,7 @@ std::expected<void, std::string> launch_narvo_beside(const std::filesystem::path
     auto exe = program.parent_path() / std::string(NARVO_EXE);
     if (!os::proc::present(exe)) return std::unexpected(std::string(NARVO_MISSING));
     // the child inherits our environment (and so the data folder) and working folder
+    launched_at = std::chrono::steady_clock::now();
     auto r = os::proc::start({exe, narvo_args(preview), "open", false});
     if (!r) return std::unexpected(r.error().text());
     return {};
@@ -39,6 +48,19 @@ std::expected<void, std::string> launch_narvo(bool preview) { return launch_narv
 
 void close_narvo() {
     auto w = os::window::find(NARVO_CLASS);
+    // A companion started a moment ago may not have its window yet (nor even its mutex): wait for it,
+    // at most 3 s from its start, unless it has held its mutex and let it go again (it ended by itself).
+    auto now = std::chrono::steady_clock::now();
+    auto until = std::max(launched_at.load() + std::chrono::seconds(3),
+                          os::mutex_exists(NARVO_MUTEX) ? now + std::chrono::seconds(3) : now);
+    bool seen = false;
+    while (!w && std::chrono::steady_clock::now() < until) {
+        bool held = os::mutex_exists(NARVO_MUTEX);
+        if (held) seen = true;
+        else if (seen) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        w = os::window::find(NARVO_CLASS);
+    }
     if (!w) return;
     (void)os::window::post(*w, os::window::msg_close, 0, 0);
     // its window goes at once on Windows; a companion that hangs is not waited for longer

@@ -17,6 +17,8 @@ namespace companion {
 // The companion's hidden main window exists exactly while it runs.
 inline constexpr std::string_view NARVO_CLASS = "KorvelinNarvo";
 inline constexpr std::string_view NARVO_EXE = "Narvo.exe";
+// Held by a running companion from before its window exists until it ends.
+inline constexpr std::string_view NARVO_MUTEX = "Local\\KorvelinNarvo";
 // WM_APP+2: reread narvo.json and the pictures.
 inline constexpr std::uint32_t MSG_RELOAD = os::window::msg_app + 2;
 inline constexpr std::string_view NARVO_MISSING = "Narvo.exe is missing. Please install Korvelin again.";
@@ -34,7 +36,9 @@ std::vector<std::string> narvo_args(bool preview);
 // screen only or handing over to a running one, is not waited for past it).
 void wait_for_narvo(std::chrono::milliseconds limit);
 // Posts WM_CLOSE to the companion's window when it runs, and gives it up to a second to go, so that a
-// status read right after says it is off; reports nothing.
+// status read right after says it is off; reports nothing. A companion still starting (started by this
+// process a moment ago, or holding its mutex with no window yet) is waited for, at most 3 s from its
+// start, and then closed, so a quick "off" after "on" is kept.
 void close_narvo();
 // Whether the companion's window exists.
 bool narvo_running();
