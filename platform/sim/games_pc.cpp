@@ -1,6 +1,7 @@
 // The simulated PC's games: a Steam install in C:\Program Files (x86)\Steam with three accounts and a
 // second library on D:, and the settings files of the 16 games whose graphics Korvelin can lower, as the
 // games write them (sim/games/, compiled in).
+#include <fstream>
 #include <string_view>
 
 #include "platform/sim/games_pc.h"
@@ -107,7 +108,9 @@ void furnish_games(const Machine& m) {
     for (auto& p : places) {
         auto path = resolve(p, m);
         fs::create_directories(path.parent_path(), ec);
-        (void)os::write_file(path, p.bytes());
+        // as the game left it; a first start does not wait for each of these to reach the disk
+        auto bytes = p.bytes();
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     }
 }
 

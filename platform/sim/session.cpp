@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 
 #include "platform/os/env.h"
 #include "platform/sim/games_pc.h"
@@ -30,24 +31,27 @@ void set_if_missing(const char* name, const std::string& value) {
     if (!value.empty() && !os::env(name)) os::set_env(name, value);
 }
 
+// Its path below the drive and its birth time (FILETIME), which Linux cannot set: the machine records it.
+struct Born {
+    std::string below;
+    std::uint64_t created;
+};
+
 // A file of `size` bytes last written `days` days ago.
-void clutter(const fs::path& p, std::size_t size, double days) {
+Born clutter(const fs::path& p, std::size_t size, double days) {
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    {
-        std::ofstream f(p, std::ios::binary | std::ios::trunc);
-        std::string chunk(std::min<std::size_t>(size, 1 << 16), '\0');
-        for (std::size_t done = 0; done < size; done += chunk.size())
-            f.write(chunk.data(), std::streamsize(std::min(chunk.size(), size - done)));
+    // zeros to its size without writing them (a sparse file: the same size and bytes when read)
+    if (int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); fd >= 0) {
+        (void)::ftruncate(fd, off_t(size));
+        ::close(fd);
     }
     auto when = std::chrono::system_clock::now() - std::chrono::duration_cast<std::chrono::seconds>(
                                                          std::chrono::duration<double>(days * 86400.0));
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
     struct timespec times[2] = {{secs, 0}, {secs, 0}};
     ::utimensat(AT_FDCWD, p.c_str(), times, 0);
-    // Linux cannot set a birth time: the machine records it, as FILETIME
-    auto below = fs::relative(p, drive_path("")).generic_string();
-    write([&](Machine& m) { m.filesys.created[below] = (std::uint64_t(secs) + 11644473600ull) * 10000000ull; });
+    return {fs::relative(p, drive_path("")).generic_string(), (std::uint64_t(secs) + 11644473600ull) * 10000000ull};
 }
 
 }  // namespace
@@ -107,14 +111,20 @@ void furnish_drive() {
         fs::create_directories(folder(key), ec);
     fs::path local = folder("local_app_data");
     auto temp = local / "Temp";
-    clutter(temp / "setup_log_2291.txt", 48 * 1024, 12);
-    clutter(temp / "chrome_installer.log", 210 * 1024, 40);
-    clutter(temp / "NVIDIA Corporation" / "NV_Cache" / "shader_0001.bin", 6 << 20, 9);
-    clutter(temp / "NVIDIA Corporation" / "NV_Cache" / "shader_0002.bin", 4 << 20, 3);
-    clutter(temp / "SteamSetup" / "package_4411.tmp", 18 << 20, 25);
-    clutter(temp / "discord_update.tmp", 2 << 20, 0.2);  // from today: kept
-    clutter(local / "CrashDumps" / "Discord.exe.4410.dmp", 3 << 20, 5);
-    clutter(local / "CrashDumps" / "cs2.exe.8812.dmp", 11 << 20, 16);
+    const Born born[] = {
+        clutter(temp / "setup_log_2291.txt", 48 * 1024, 12),
+        clutter(temp / "chrome_installer.log", 210 * 1024, 40),
+        clutter(temp / "NVIDIA Corporation" / "NV_Cache" / "shader_0001.bin", 6 << 20, 9),
+        clutter(temp / "NVIDIA Corporation" / "NV_Cache" / "shader_0002.bin", 4 << 20, 3),
+        clutter(temp / "SteamSetup" / "package_4411.tmp", 18 << 20, 25),
+        clutter(temp / "discord_update.tmp", 2 << 20, 0.2),  // from today: kept
+        clutter(local / "CrashDumps" / "Discord.exe.4410.dmp", 3 << 20, 5),
+        clutter(local / "CrashDumps" / "cs2.exe.8812.dmp", 11 << 20, 16),
+    };
+    // one save of the machine for all of them (each save writes the whole machine)
+    write([&](Machine& m) {
+        for (auto& b : born) m.filesys.created[b.below] = b.created;
+    });
     furnish_games(read([](const Machine& m) { return m; }));
 }
 

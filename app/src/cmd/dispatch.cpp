@@ -1,11 +1,10 @@
 #include "app/src/cmd/dispatch.h"
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <cmath>
 #include <exception>
 #include <thread>
 
+#include "app/src/core/pool.h"
 
 namespace cmd {
 
@@ -150,9 +149,11 @@ void answer(Call& call, const Command& c) {
     call.respond(std::move(a));
 }
 
+// Both pools start empty and grow with the work waiting. Each blocking command holds its thread for as
+// long as it waits, so that pool's bound is a ceiling, not a size.
 struct Runtime {
-    asio::thread_pool workers{std::max(4u, std::thread::hardware_concurrency())};
-    asio::thread_pool blocking{64};
+    core::Pool workers{{.max_threads = std::max(4u, std::thread::hardware_concurrency())}};
+    core::Pool blocking{{.max_threads = 64}};
 };
 
 Runtime& runtime() {
@@ -162,9 +163,9 @@ Runtime& runtime() {
 
 }  // namespace
 
-void post_worker(std::function<void()> fn) { asio::post(runtime().workers, std::move(fn)); }
+void post_worker(std::function<void()> fn) { runtime().workers.post(std::move(fn)); }
 
-void post_blocking(std::function<void()> fn) { asio::post(runtime().blocking, std::move(fn)); }
+void post_blocking(std::function<void()> fn) { runtime().blocking.post(std::move(fn)); }
 
 bool invoke_handler(Call& call, std::span<const Command> commands) {
     const Command* hit = nullptr;

@@ -88,7 +88,9 @@ bool invoke_handler(Call& call);
 // The same over another table (tests).
 bool invoke_handler(Call& call, std::span<const Command> commands);
 
-// The shared async runtime: started on first use, lives until the process ends.
+// The two shared pools, for work that computes (as many threads as the hardware has, at least 4) and for
+// work that waits (up to 64). Each starts a thread only while its threads are all busy and a task waits,
+// and a thread idle for 30 s ends; tasks start in the order posted. They live until the process ends.
 void post_worker(std::function<void()> fn);
 void post_blocking(std::function<void()> fn);
 
