@@ -17,7 +17,11 @@ const studio = async (page) => {
   await page.click('#tb-cat');
 };
 const kept = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('korvelin-cat')));
-const cats = (page) => page.evaluate(() => [window.AP.cats.stage.look, window.AP.cats.studio.look, window.AP.pv.cat.look]);
+// the Narvo preview's cat is made once the page has settled (or the Narvo page opens)
+const cats = async (page) => {
+  await page.waitForFunction(() => window.AP.pv);
+  return page.evaluate(() => [window.AP.cats.stage.look, window.AP.cats.studio.look, window.AP.pv.cat.look]);
+};
 // A seeded Math.random for the page, so pet reactions and "Surprise me" repeat.
 const seed = (page) => page.addInitScript(() => {
   let a = 7;
