@@ -37,6 +37,7 @@ fixtures gpu_journal app/tests/data/gpu.json
 fixtures relay_list app/tests/data/sdr_config.json
 fixtures presentmon app/tests/data/bench/*.csv
 fixtures png companion/res/art/*.png
+fixtures http_head platform/tests/data/http/*.txt
 mapfile -t game_files < <(find platform/sim/games -type f ! -name .gitattributes)
 fixtures game_settings "${game_files[@]}"
 

@@ -79,12 +79,7 @@ Response plain(int status, std::string text) {
     return r;
 }
 
-// A request head: the request line and the header lines, up to the blank line (excluded).
-struct Head {
-    Request req;
-    std::optional<std::size_t> length;  // Content-Length
-    bool keep = true;
-};
+}  // namespace
 
 std::expected<Head, Response> parse_head(std::string_view text) {
     Head h;
@@ -142,6 +137,8 @@ std::expected<Head, Response> parse_head(std::string_view text) {
     }
     return h;
 }
+
+namespace {
 
 // Workers: none at first, one more whenever work waits and none is free, up to the bound; an idle one
 // ends after a while. Their state is shared with them, so that it outlives the last one.

@@ -103,6 +103,15 @@ struct Stats {
     std::size_t open = 0, pending = 0, waits = 0, workers = 0;
 };
 
+// A request head: the request line and the header lines, up to the blank line (excluded).
+struct Head {
+    Request req;
+    std::optional<std::size_t> length;  // Content-Length
+    bool keep = true;
+};
+// Reads a head as a client sent it; what it refuses comes back as the answer to send (400, 501, 505).
+[[nodiscard]] std::expected<Head, Response> parse_head(std::string_view text);
+
 // The user whose process holds the other end of a connection to 127.0.0.1, from /proc/net/tcp:
 // nothing when the table cannot be read, -1 when the other end is not in it.
 [[nodiscard]] std::optional<long long> peer_uid(int fd);
