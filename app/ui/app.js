@@ -71,6 +71,9 @@
     Promise.resolve(p).then((v) => { clearTimeout(t); ok(v); }, (e) => { clearTimeout(t); no(e); });
   });
   const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+  // the shapes a program answer is read through: text, a list of records
+  const str = (v) => (v === undefined || v === null ? '' : String(v));
+  const listOf = (v) => (Array.isArray(v) ? v.filter(isObj) : []);
 
   // Feature scripts hook into the shell's moments: 'boot' (the answer), 'status' (after each poll),
   // 'enter', 'frame' (step in s), 'step' (a cat step in s), 'resize'.
@@ -791,6 +794,7 @@
 
   const AP = {
     call, say, store, mkE, esc, wait, open_, addPage, onOpen, openMod, closeMod, ask, tone, $,
+    isObj, str, list: listOf,
     purr, trill, chirp, mew, when, sheet, refresh,
     ring: ART.ring, burst: ART.burst, gradc: ART.gradc,
     S, A, bg,

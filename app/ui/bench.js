@@ -6,9 +6,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone, ask, openMod, closeMod } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
-  const list = (v) => (Array.isArray(v) ? v.filter(isObj) : []);
+  const { isObj, str, list } = AP;
   const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
   const times = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'number' && Number.isFinite(x) && x >= 0) : []);
 

@@ -5,8 +5,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone, wait } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
+  const { isObj, str } = AP;
   const count = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
 
   // A size in bytes as a person reads it; the unit is chosen again after rounding, so 1,048,575

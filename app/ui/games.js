@@ -7,9 +7,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone, ask } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
-  const list = (v) => (Array.isArray(v) ? v.filter(isObj) : []);
+  const { isObj, str, list } = AP;
   const texts = (v) => (Array.isArray(v) ? v.map(str) : []);
   const whole = (v, d) => (typeof v === 'number' && Number.isInteger(v) ? v : d);
 

@@ -6,9 +6,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone, onOpen, openMod, sheet } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
-  const list = (v) => (Array.isArray(v) ? v.filter(isObj) : []);
+  const { isObj, str, list } = AP;
   const whole = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 
   const MAX_FILE = 2 * 1024 * 1024;

@@ -6,8 +6,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $ } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
+  const { isObj, str } = AP;
   const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 
   const HISTORY = 150;

@@ -8,8 +8,8 @@
   const AP = window.AP;
   const Cat = window.Cat;
   const { call, say, mkE, esc, $, tone, store } = AP;
+  const { isObj } = AP;
   const has = Cat.has;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
   // ---- Tables (the companion draws with the same numbers) ----------------------------------------
 

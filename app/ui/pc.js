@@ -6,9 +6,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone, openMod, closeMod } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
-  const list = (v) => (Array.isArray(v) ? v.filter(isObj) : []);
+  const { isObj, str, list } = AP;
 
   // ---- Data -------------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
   const AP = window.AP;
   const { call, say, mkE, esc, $, tone } = AP;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+  const { isObj, str } = AP;
 
   let UP = null;    // the last update_state answer
   let INFO = null;  // the last about_info answer
@@ -13,7 +13,6 @@
   const PANES = [['up', 'Updates'], ['priv', 'Privacy'], ['crash', 'Crash reports'], ['about', 'About']];
 
   const ready = () => isObj(UP) && isObj(UP.ready);
-  const str = (v) => (v === undefined || v === null ? '' : String(v));
   const crashNote = () => (isObj(INFO) && typeof INFO.crash === 'string' ? INFO.crash : null);
 
   // ---- Title-bar buttons ------------------------------------------------------------------------

@@ -7,8 +7,8 @@
   const AP = window.AP;
   const Cat = window.Cat;
   const { mkE, esc, $, tone, store } = AP;
+  const { isObj } = AP;
   const { BREEDS, COATS, EYES, PATS, ACC, NAPS, BEDS, LOOK, has } = Cat;
-  const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
   const cut = (s, n) => [...s].slice(0, n).join('');
 
   // ---- The look ---------------------------------------------------------------------------------
